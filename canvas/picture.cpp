@@ -1,0 +1,4 @@
+// The picture store and view.
+#include "canvas/picture.h"
+
+void ResetPictureStore() {}

@@ -1,0 +1,9 @@
+// Outline and filled rectangles, click-move-click with a rubber band.
+#pragma once
+#include <cstdint>
+
+extern uint16_t AnchorX, AnchorY;   // first corner; also the zoom origin
+
+void RectangleTool();
+void DrawRectOutline();
+void DrawRectFilled();

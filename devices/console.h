@@ -1,0 +1,34 @@
+// The console of the run time: text lines with a colour on standard output,
+// the screen clear, key test and read-key, line input and the 1 ms delay.
+// paint writes to it only; the companion tools also take their keys and
+// lines from standard input (and from their window while a picture shows).
+#pragma once
+#include <string>
+
+// Text colours of the console.
+enum : int { TextRed = 4, TextLightGrey = 7, TextLightBlue = 9 };
+
+// Makes standard input the tools' keyboard: a terminal goes into raw mode
+// for single keys (restored at every exit), a pipe is read byte by byte.
+void ConsoleTakeInput();
+
+void ConsoleTextColour(int colour);   // ANSI colour on a terminal, else nothing
+void ConsoleNormalAttribute();        // back to the terminal's own colours
+void ConsoleWrite(const std::string& text);
+void ConsoleWriteLine(const std::string& text = "");
+void ConsoleClearScreen();            // clears a terminal, else nothing
+
+// True when a key waits (in the keyboard buffer, or typed on standard input).
+bool ConsoleKeyPressed();
+// Waits for a key and gives its character; a key without one gives 0 first
+// and its scan code on the next call. At the end of standard input: 13.
+int ConsoleReadKey();
+// Reads one line (without its end); at the end of standard input what was
+// typed so far, usually the empty line.
+std::string ConsoleReadLine();
+
+// Sleeps about the given milliseconds (the run time's delay).
+void Delay(int milliseconds);
+
+// Puts the terminal back as it was; safe to call more than once.
+void ConsoleRestore();

@@ -1,0 +1,73 @@
+// The scripted host of the test binaries: the test gives mouse positions,
+// buttons and key words step by step; a step applies at every presented
+// frame and at every poll of a waiting loop.
+#include "devices/script.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "devices/console.h"
+#include "devices/host.h"
+#include "devices/pc.h"
+
+HostKind ActiveHost = HostScripted;
+
+static struct {
+    std::vector<ScriptStep> steps;
+    size_t next;
+    uint64_t frames;
+    uint64_t idles;
+} script = {};
+
+void ScriptLoad(std::vector<ScriptStep> steps) {
+    script.steps = std::move(steps);
+    script.next = 0;
+    script.frames = 0;
+    script.idles = 0;
+    Mouse.present = 1;
+}
+
+size_t ScriptStepsLeft() { return script.steps.size() - script.next; }
+uint64_t ScriptFrames() { return script.frames; }
+uint64_t ScriptIdles() { return script.idles; }
+
+static void ApplyNextStep(const char* where) {
+    if (script.next >= script.steps.size())
+        throw ScriptExhausted("script ran out at a " + std::string(where) + " after " +
+                              std::to_string(script.frames) + " frames and " +
+                              std::to_string(script.idles) +
+                              " waits: the program is still running");
+    ScriptStep& step = script.steps[script.next++];
+    if (step.before) step.before();
+    if (step.x >= 0) Mouse.x = uint16_t(step.x);
+    if (step.y >= 0) Mouse.y = uint16_t(step.y);
+    if (step.buttons >= 0) Mouse.buttons = uint8_t(step.buttons);
+    for (uint16_t key : step.keys) PushKey(key);
+}
+
+void HostStart(const char*) {}
+
+void HostPresent() {
+    script.frames++;
+    ApplyNextStep("frame");
+}
+
+void HostPump() {}
+
+void HostIdle(int) {
+    script.idles++;
+    ApplyNextStep("wait");
+}
+
+[[noreturn]] void ExitProgram(int code) { throw ProgramExit{code}; }
+
+ScriptExhausted::ScriptExhausted(const std::string& what) : std::runtime_error(what) {}
+
+int RunScripted(const std::function<void()>& program) {
+    try {
+        program();
+    } catch (const ProgramExit& exit) {
+        return exit.code;
+    }
+    return -1;
+}

@@ -1,0 +1,29 @@
+// Test scripts for the scripted host: one step per presented frame or per
+// poll of a waiting loop. A field of -1 keeps the previous value.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct ScriptStep {
+    int x = -1, y = -1;             // pointer in screen pixels
+    int buttons = -1;               // ButtonLeftBit | ButtonRightBit | ButtonMiddleBit
+    std::vector<uint16_t> keys;     // key words pushed at this step
+    std::function<void()> before;   // runs first, for checks at this moment
+};
+
+// Thrown when the program asks for another step after the last one.
+struct ScriptExhausted : std::runtime_error {
+    explicit ScriptExhausted(const std::string& what);
+};
+
+void ScriptLoad(std::vector<ScriptStep> steps);
+size_t ScriptStepsLeft();
+uint64_t ScriptFrames();     // frames presented since ScriptLoad
+uint64_t ScriptIdles();      // waiting-loop polls since ScriptLoad
+
+// Runs a program body that ends through ExitProgram; returns its exit code,
+// or -1 when it returned normally. ScriptExhausted passes through.
+int RunScripted(const std::function<void()>& program);

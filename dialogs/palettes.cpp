@@ -1,0 +1,6 @@
+// Palette tables and the picture directory.
+#include "dialogs/palettes.h"
+
+std::string PictureArgument;
+
+void ResetPalettes() {}

@@ -1,0 +1,4 @@
+// Eyedropper, palette variants and preview.
+#include "editor/colourtools.h"
+
+void ResetColourTools() {}

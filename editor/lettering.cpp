@@ -1,0 +1,4 @@
+// Lettering and the text tool.
+#include "editor/lettering.h"
+
+void ResetLettering() {}

@@ -1,0 +1,2 @@
+// DAT pictures.
+#include "formats/dat.h"

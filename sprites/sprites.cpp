@@ -1,0 +1,4 @@
+// The sprite bank.
+#include "sprites/sprites.h"
+
+void ResetSprites() {}

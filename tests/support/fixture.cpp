@@ -1,0 +1,63 @@
+// Shared test fixtures.
+#include "tests/support/fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "canvas/picture.h"
+#include "devices/pc.h"
+#include "devices/script.h"
+#include "dialogs/palettes.h"
+#include "editor/colourtools.h"
+#include "editor/lettering.h"
+#include "editor/state.h"
+#include "sprites/ems.h"
+#include "sprites/sprites.h"
+
+void ResetProgramState() {
+    ResetPictureStore();
+    ResetEms();
+    ResetSprites();
+    ResetEditorState();
+    ResetLettering();
+    ResetColourTools();
+    ResetPalettes();
+    PictureArgument.clear();
+    ResetPc();
+    ScriptLoad({});
+}
+
+ScratchDir::ScratchDir() {
+    previous_ = std::filesystem::current_path().string();
+    char name[] = "/tmp/farbix-test-XXXXXX";
+    path_ = mkdtemp(name);
+    std::filesystem::current_path(path_);
+}
+
+ScratchDir::~ScratchDir() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchDir::Write(const std::string& name, const std::string& bytes) const {
+    std::filesystem::path file = std::filesystem::path(path_) / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string ScratchDir::Read(const std::string& name) const {
+    std::ifstream in(std::filesystem::path(path_) / name, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::string SourceDir() {
+    const char* source = std::getenv("FARBIX_SOURCE");
+    return source ? source : FARBIX_SOURCE_DIR;
+}

@@ -1,0 +1,33 @@
+// Shared test fixtures: fresh program state and a scratch directory.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Puts every module's global state back to program start (buffers freed).
+void ResetProgramState();
+
+// A fresh empty directory that is the working directory while it lives.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::string& path() const { return path_; }
+    // Writes a file (relative to the scratch directory) with the given bytes.
+    void Write(const std::string& name, const std::string& bytes) const;
+    std::string Read(const std::string& name) const;
+
+private:
+    std::string path_, previous_;
+};
+
+// A test whose program state is reset before and after, in a scratch dir.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetProgramState(); }
+    void TearDown() override { ResetProgramState(); }
+    ScratchDir dir;
+};
+
+// The repository's source folder (for the shipped dat/ art).
+std::string SourceDir();
