@@ -1,6 +1,8 @@
 // The console (first cut: plain standard output, lines from standard input).
 #include "devices/console.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -32,7 +34,8 @@ int ConsoleReadKey() {
 
 std::string ConsoleReadLine() {
     std::string line;
-    if (!std::getline(std::cin, line)) return "";
+    char c;
+    while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') line += c;
     return line;
 }
 

@@ -3,6 +3,8 @@
 // frame and at every poll of a waiting loop.
 #include "devices/script.h"
 
+#include <unistd.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -18,6 +20,16 @@ static struct {
     uint64_t frames;
     uint64_t idles;
 } script = {};
+
+void ScriptSetInput(const std::string& bytes) {
+    int ends[2];
+    if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+    if (write(ends[1], bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+        throw std::runtime_error("test input larger than a pipe holds");
+    close(ends[1]);
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
+}
 
 void ScriptLoad(std::vector<ScriptStep> steps) {
     script.steps = std::move(steps);

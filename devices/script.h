@@ -24,6 +24,9 @@ size_t ScriptStepsLeft();
 uint64_t ScriptFrames();     // frames presented since ScriptLoad
 uint64_t ScriptIdles();      // waiting-loop polls since ScriptLoad
 
+// Makes standard input a pipe holding these bytes, then its end.
+void ScriptSetInput(const std::string& bytes);
+
 // Runs a program body that ends through ExitProgram; returns its exit code,
 // or -1 when it returned normally. ScriptExhausted passes through.
 int RunScripted(const std::function<void()>& program);
