@@ -33,7 +33,7 @@ protected:
         RectToolActive = 1;
         DrawEnabled = 0;
         // Every wait for release ends at its first poll.
-        ScriptLoad(std::vector<ScriptStep>(8, Buttons(0)));
+        ScriptLoad(std::vector<ScriptStep>(64, Buttons(0)));
     }
     void TearDown() override {
         ResetRectangleTool();

@@ -57,7 +57,7 @@ protected:
         ZoomPanelOpen = 1;
         ZoomFactor = 4;
         CurrentColour = 46;
-        ScriptLoad(std::vector<ScriptStep>(8, Buttons(0)));
+        ScriptLoad(std::vector<ScriptStep>(64, Buttons(0)));
     }
     void TearDown() override {
         ResetRectangleTool();
@@ -236,13 +236,11 @@ TEST_F(ZoomTest, ARegionPastThePictureEdgeReadsZeroAndWritesOnlyInside) {
         }
     for (int i = 0; i < 64000; i++) ZoomBuffer[i] = 5;
     LeaveZoom();
-    auto changed = ChangedPixels();
-    EXPECT_EQ(changed.size(), 20u * 10u);
-    for (auto [x, y] : changed) {
-        EXPECT_GE(x, 620);
-        EXPECT_GE(y, 390);
-        EXPECT_EQ(PicturePixelAt(x, y), 5);
-    }
+    int wrong = 0;
+    for (int y = 0; y < 400; y++)
+        for (int x = 0; x < 640; x++)
+            wrong += PicturePixelAt(x, y) != (x >= 620 && y >= 390 ? 5 : Pattern(x, y));
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ZoomTest, AFarAnchorDoesNotWrapBackIntoThePicture) {
