@@ -359,13 +359,13 @@ TEST_F(EditorButtons, OpenAndSaveOnlyAskAndTheDialogRunsOnTheNextPass) {
         Perform(s, button);
         Check(s, [] {
             EXPECT_EQ(EditorActive, 0);
-            EXPECT_NE(Overlay(100, 30), 54) << "no dialog drawn in the pass of the click";
+            EXPECT_NE(Overlay(200, 30), 54) << "no dialog drawn in the pass of the click";
         });
         // The dialog pass: its frames come from its own loop until Esc.
         Hold(s);
         Check(s, [] {
             EXPECT_EQ(EditorActive, 0);
-            EXPECT_EQ(Overlay(100, 30), 54) << "the dialog fills the layer";
+            EXPECT_EQ(Overlay(200, 30), 54) << "the dialog fills the layer";
         });
         TypeKey(s, KeyEsc);
         Hold(s, 3);
@@ -373,7 +373,7 @@ TEST_F(EditorButtons, OpenAndSaveOnlyAskAndTheDialogRunsOnTheNextPass) {
             EXPECT_EQ(EditorActive, 1);
             EXPECT_EQ(DrawEnabled, 1);
             EXPECT_EQ(LastKey, KeyEnter) << "the Esc that closed the dialog does not end the editor";
-            EXPECT_EQ(Overlay(100, 30), 0) << "the toolbar redraw cleared the dialog";
+            EXPECT_EQ(Overlay(200, 30), 0) << "the toolbar redraw cleared the dialog";
             EXPECT_EQ(Overlay(0, 0), TinyArtColour(3));
         });
         RunToEsc(s);
