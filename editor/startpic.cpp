@@ -57,19 +57,10 @@ void ShowStartPicture() {
     ApplyPaletteVariant(variant);
 }
 
-// The splash lines: place, colour and text.
-struct SplashLine {
-    int16_t x, y;
-    uint8_t colour;
-    const char* text;
-};
-
 //   x    y   colour  text
-static const SplashLine SplashTop[] = {
+const SplashLine SplashLines[SplashLineCount] = {
     {55, 82, 23, "Edytor z pakietu Farbix"},
     {100, 100, 0, "Farbix v 1.10 "},
-};
-static const SplashLine SplashBottom[] = {
     {8, 109, 6, "(c) Zespol Farbix - prawa zastrzezone"},
     {80, 118, 5, "Autorzy: zespol Farbix"},
     {80, 126, 5, "Milej pracy z Farbix!"},
@@ -81,10 +72,13 @@ void PutSplash() {
     BackgroundColour = 31;
     for (int y = 0; y < ScreenHeight; y++)
         for (int x = 0; x < ScreenWidth; x++) PutPicturePixel(uint16_t(y), uint16_t(x), 31);
-    for (const SplashLine& line : SplashTop) LetterIntoPicture(line.x, line.y, line.colour, line.text);
-    CompositorReady = 1;
-    StrokeActive = 0;
-    CanvasLeft = 50;
-    for (const SplashLine& line : SplashBottom)
+    for (int i = 0; i < SplashLineCount; i++) {
+        if (i == 2) {
+            CompositorReady = 1;
+            StrokeActive = 0;
+            CanvasLeft = 50;
+        }
+        const SplashLine& line = SplashLines[i];
         LetterIntoPicture(line.x, line.y, line.colour, line.text);
+    }
 }
