@@ -9,6 +9,7 @@
 #include "canvas/picture.h"
 #include "devices/pc.h"
 #include "editor/state.h"
+#include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
 using Point = std::pair<int, int>;  // (x, y)
@@ -313,4 +314,54 @@ TEST_F(BrushTest, ZoomStrokesStampEachPointsBlock) {
     CurMouse = {75, 20};
     DrawStroke();
     EXPECT_EQ(ZoomMarks(), Block(56, 16, 79, 23));
+}
+
+// Whole editor sessions: the stroke sampling of the loop drives the pens.
+class StrokeSessionTest : public ProgramTest {};
+
+TEST_F(StrokeSessionTest, APressSeenInOnlyOnePassLeavesNoMark) {
+    WriteStartPicture();
+    Script script;
+    PastStartPicture(script);
+    TypeKey(script, 0x1C0D);  // Enter: toolbar shown, painting on
+    Hold(script);
+    MoveTo(script, 200, 150);
+    Press(script, 200, 150, ButtonLeftBit, 1);
+    Release(script);
+    // A press and release between two samples is never seen at all.
+    ScriptStep between;
+    between.before = [] { Mouse.buttons = ButtonLeftBit; };
+    between.buttons = 0;
+    script.push_back(between);
+    Hold(script);
+    Check(script, [] {
+        for (int y = 140; y < 165; y++)
+            for (int x = 190; x < 215; x++)
+                EXPECT_EQ(GetPicturePixel(uint16_t(y), uint16_t(x)), 31) << x << "," << y;
+    });
+    RunToEsc(script);
+    EXPECT_EQ(RunSession(script), 0);
+}
+
+TEST_F(StrokeSessionTest, AHeldButtonPaintsFromItsSecondPass) {
+    WriteStartPicture();
+    Script script;
+    PastStartPicture(script);
+    TypeKey(script, 0x1C0D);
+    Hold(script);
+    MoveTo(script, 200, 150);
+    Press(script, 200, 150, ButtonLeftBit, 1);
+    Press(script, 204, 150, ButtonLeftBit, 1);
+    Release(script);
+    Hold(script);
+    Check(script, [] {
+        // Pen 1 (2 x 2) from (200, 150) to (204, 150) in colour 46.
+        for (int y = 148; y < 154; y++)
+            for (int x = 196; x < 210; x++) {
+                const bool pen = x >= 200 && x <= 205 && y >= 150 && y <= 151;
+                EXPECT_EQ(GetPicturePixel(uint16_t(y), uint16_t(x)), pen ? 46 : 31) << x << "," << y;
+            }
+    });
+    RunToEsc(script);
+    EXPECT_EQ(RunSession(script), 0);
 }
