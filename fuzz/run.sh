@@ -6,7 +6,7 @@
 #   fuzz/run.sh [build-dir] [seconds-per-target] [plain-build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-fuzz}
+build=$(realpath -m "${1:-build-fuzz}")
 seconds=${2:-60}
 plain=${3:-build}
 CC=clang CXX=clang++ cmake -S . -B "$build" -DFARBIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -31,8 +31,10 @@ run() {
   local corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   echo "-- $target for ${seconds}s"
+  # The targets' own run-time error lines would flood the output: their
+  # descriptors are closed, libFuzzer and the sanitizers still report.
   (cd "$build" && "./$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-      -print_final_stats=1 "corpus/$target" "seeds/$seed" 2>&1 | tail -n 15)
+      -close_fd_mask=3 -artifact_prefix="$build/" -print_final_stats=1 "$corpus" "$seeds/$seed" 2>&1 | tail -n 12)
   return "${PIPESTATUS[0]}"
 }
 status=0
