@@ -12,13 +12,8 @@
 #include "tools/toolsteps.h"
 
 bool Bmp2DatAccepts(const BmpHeader& h) {
-    bool format = h.bfType == 0x4D42 && h.bfReserved1 == 0 && h.bfReserved2 == 0 &&
-                  h.biPlanes == 1 && h.biCompression == 0;
-    bool depth = h.biBitCount == 8;
-    bool width = h.biWidth <= Bmp2DatMaxWidth;
-    bool height = h.biHeight <= Bmp2DatMaxHeight;
-    bool picture = h.biWidth >= 1 && h.biHeight >= 1;
-    return format && depth && width && height && picture;
+    bool checks = BmpFirstFailedCheck(h, Bmp2DatMaxWidth, Bmp2DatMaxHeight) == BmpCheckPassed;
+    return checks && h.biWidth >= 1 && h.biHeight >= 1;
 }
 
 bool ReadBmp2DatFile(const std::string& dosName, DatPicture& picture) {

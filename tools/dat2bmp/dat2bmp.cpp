@@ -2,8 +2,6 @@
 #include "tools/dat2bmp/dat2bmp.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <vector>
 
 #include "devices/console.h"
 #include "devices/files.h"
@@ -14,30 +12,17 @@
 
 void WriteDat2BmpFile(const std::string& dosName, const DatPicture& picture) {
     uint32_t width = uint32_t(picture.maxX) + 1, height = uint32_t(picture.maxY) + 1;
-    uint32_t padding = BmpRowPadding(width);
-    uint8_t bytes[BmpHeaderBytes];
-    BmpHeaderToBytes(MakeBmpHeader(width, height), bytes);
-    FILE* file = CreateOrStop(dosName);
-    WriteOrStop(file, bytes, sizeof bytes);
+    if (picture.pixels.size() < size_t(width) * height) RunError(100);
 
     // The default colours are those the mode switch loads.
     SetGraphicsMode();
     PaletteEntry palette[256] = {};
     DacRead(palette);
-    WriteOrStop(file, palette, sizeof palette);
     SetTextMode();
 
-    // The row buffer has room for the padding too: a row narrower than its
-    // padding (one pixel wide) repeats its pixels to fill it.
-    std::vector<uint8_t> row(width + padding);
-    for (uint32_t y = height; y-- > 0;) {
-        size_t start = size_t(y) * width;
-        for (uint32_t x = 0; x < width; x++)
-            row[x] = start + x < picture.pixels.size() ? picture.pixels[start + x] : 0;
-        for (uint32_t p = 0; p < padding; p++) row[width + p] = row[p % width];
-        WriteOrStop(file, row.data(), row.size());
-    }
-    CloseOrStop(file);
+    int error = WriteBmpFile(DosPath(dosName), width, height, palette, picture.pixels.data(),
+                             width, true);
+    if (error != 0) RunError(RunErrorCode(error, true));
 }
 
 void RunDat2Bmp() {

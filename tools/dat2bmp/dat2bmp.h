@@ -8,8 +8,8 @@
 
 constexpr size_t Dat2BmpNameLength = 15;   // characters kept of each answer
 
-// Writes the picture bottom row first; each row's padding repeats its first
-// pixels. The palette is the colour table that mode 13h loads.
+// Writes the picture bottom row first, each row's padding taken from its
+// first pixels, with the colour table that mode 13h loads as the palette.
 void WriteDat2BmpFile(const std::string& dosName, const DatPicture& picture);
 
 // The whole program; ends through ExitProgram.
