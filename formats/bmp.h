@@ -1,5 +1,21 @@
 // The BMP subset: a 54-byte header, a 256-entry palette and bottom-up rows
 // of one byte per pixel padded to multiples of 4.
+//
+// File layout (all values little-endian):
+//   offset 0     54 bytes    BmpHeader (file header and 40-byte info header)
+//   offset 54    1024 bytes  palette: 256 entries of blue, green, red, 0
+//   offset 1078  S bytes     H rows of W pixels + P padding, bottom row first
+// with P = (4 - W mod 4) mod 4 and S = (W + P) x H.
+//
+// What the programs share from here:
+//   - BmpHeaderFromBytes / BmpHeaderToBytes: the 54 bytes to and from the
+//     record, byte by byte (no struct layout is relied on).
+//   - MakeBmpHeader: the header both writers store for W x H.
+//   - BmpFirstFailedCheck: the readers' four check groups in their order.
+//   - BmpPaletteFromDac / BmpPaletteToDac: palette bytes against the 6-bit
+//     colour look-up table (x 4 out, >> 2 in).
+//   - WriteBmpFile: the writers' steps, made safe: the file appears under its
+//     name only when every byte is written, and failures come back as errno.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,13 +44,64 @@ struct BmpHeader {
 constexpr int BmpHeaderBytes = 54;
 constexpr int BmpPaletteBytes = 1024;
 constexpr int BmpPixelOffset = 1078;
+constexpr uint16_t BmpSignature = 0x4D42;
 
-// The header's 54 little-endian bytes, to and from the record.
+// The header's 54 little-endian bytes, to and from the record. `bytes` must
+// hold at least BmpHeaderBytes bytes.
 void BmpHeaderFromBytes(const uint8_t* bytes, BmpHeader& header);
 void BmpHeaderToBytes(const BmpHeader& header, uint8_t* bytes);
 
 // Row padding P = (4 - W mod 4) mod 4.
 inline uint32_t BmpRowPadding(uint32_t width) { return (4 - width % 4) % 4; }
 
-// The header both writers store for a W x H picture.
+// The header both writers store for a W x H picture: bfSize 1078 + S,
+// bfOffBits 1078, biSize 40, biPlanes 1, biBitCount 8, biCompression 0,
+// biSizeImage S, 3937 pixels per metre both ways, both colour counts 0.
 BmpHeader MakeBmpHeader(uint32_t width, uint32_t height);
+
+// Results of BmpFirstFailedCheck: 0 for a header that passes, else the
+// first group that fails, tested in this order.
+enum : int {
+    BmpCheckPassed = 0,
+    BmpCheckFormat = 1,   // bfType "BM", both reserved 0, biPlanes 1, biCompression 0
+    BmpCheckBits = 2,     // biBitCount 8
+    BmpCheckWidth = 3,    // biWidth <= maxWidth (signed)
+    BmpCheckHeight = 4,   // biHeight <= maxHeight (signed)
+};
+
+// The readers' checks: paint uses limits 640 x 400 and shows the message of
+// the failing group; bmp2dat uses 320 x 200 and only asks whether the result
+// is BmpCheckPassed (all four groups must pass, so the first failure decides).
+// Widths and heights of zero or below pass here, as the size tests are only
+// upper limits; a reader that cannot use them must refuse them itself.
+int BmpFirstFailedCheck(const BmpHeader& header, int32_t maxWidth, int32_t maxHeight);
+
+// The 1024 palette bytes (file order: blue, green, red, reserved per entry).
+// FromDac reads the colour look-up table through its ports, each 6-bit value
+// times 4, reserved bytes 0. ToDac writes bytes 2, 1, 0 of each entry, each
+// shifted right by 2, into the table through its ports.
+void BmpPaletteFromDac(uint8_t* paletteBytes);
+void BmpPaletteToDac(const uint8_t* paletteBytes);
+
+// Writes a whole BMP file of the subset at `linuxPath` (already mapped from
+// the DOS name, e.g. with DosPath):
+//   - the header of MakeBmpHeader(width, height);
+//   - the 256 palette entries as given (written as they stand, so pass the
+//     entries read from the colour table with their reserved bytes 0; a null
+//     palette writes 1024 zero bytes);
+//   - rows bottom-up: `pixels` holds the picture top row first, row y at
+//     pixels + y * stride, each of `width` bytes; file row k is picture row
+//     height - 1 - k, followed by P padding bytes which are the first P bytes
+//     of that same row when padWithRowStart is true (as dat2bmp does) and
+//     zeros otherwise.
+// The bytes go to a new temporary file in the target's directory, which is
+// renamed over the target only after every byte was written and the file
+// closed; on any failure the temporary file is removed and an existing
+// target is left exactly as it was. An existing target that is not writable
+// (a read-only file) is refused with EACCES, as DOS refused it.
+// Returns 0 on success, else the errno of the failing step (ENOENT for a
+// missing directory, EACCES, ENOSPC, EISDIR, ...); map it with RunErrorCode
+// (errno, true) for the run-time error stop.
+int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
+                 const PaletteEntry* palette, const uint8_t* pixels, size_t stride,
+                 bool padWithRowStart);

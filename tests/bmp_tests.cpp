@@ -1,0 +1,285 @@
+// The BMP subset: header bytes, writer output and failures, readers' checks,
+// palette against the colour table.
+#include "formats/bmp.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "tests/support/fixture.h"
+
+class BmpTest : public ProgramTest {};
+
+static const uint8_t Example320x200[54] = {
+    0x42, 0x4D, 0x36, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x04, 0x00, 0x00,
+    0x28, 0x00, 0x00, 0x00, 0x40, 0x01, 0x00, 0x00, 0xC8, 0x00, 0x00, 0x00, 0x01, 0x00,
+    0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFA, 0x00, 0x00, 0x61, 0x0F, 0x00, 0x00,
+    0x61, 0x0F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+static std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// Picture whose pixel (x, y) is distinct enough to catch swaps and skips.
+static std::vector<uint8_t> Pattern(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> p(size_t(w) * h);
+    for (uint32_t y = 0; y < h; y++)
+        for (uint32_t x = 0; x < w; x++) p[size_t(y) * w + x] = uint8_t(x * 7 + y * 31 + 1);
+    return p;
+}
+
+TEST_F(BmpTest, HeaderOf320x200IsTheKnownBytes) {
+    uint8_t bytes[54];
+    BmpHeaderToBytes(MakeBmpHeader(320, 200), bytes);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 54), std::vector<uint8_t>(Example320x200, Example320x200 + 54));
+}
+
+TEST_F(BmpTest, HeaderBytesRoundTripEveryFieldInItsPlace) {
+    // Every byte distinct, so a field read from the wrong offset shows.
+    uint8_t in[54], out[54];
+    for (int i = 0; i < 54; i++) in[i] = uint8_t(i * 3 + 1);
+    BmpHeader h;
+    BmpHeaderFromBytes(in, h);
+    EXPECT_EQ(h.bfType, 0x0401);
+    EXPECT_EQ(h.bfSize, 0x100D0A07u);
+    EXPECT_EQ(h.bfReserved1, 0x1613);
+    EXPECT_EQ(h.bfReserved2, 0x1C19);
+    EXPECT_EQ(h.bfOffBits, 0x2825221Fu);
+    EXPECT_EQ(h.biSize, 0x34312E2Bu);
+    EXPECT_EQ(uint32_t(h.biWidth), 0x403D3A37u);
+    EXPECT_EQ(uint32_t(h.biHeight), 0x4C494643u);
+    EXPECT_EQ(h.biPlanes, 0x524F);
+    EXPECT_EQ(h.biBitCount, 0x5855);
+    EXPECT_EQ(h.biCompression, 0x64615E5Bu);
+    EXPECT_EQ(h.biSizeImage, 0x706D6A67u);
+    EXPECT_EQ(uint32_t(h.biXPelsPerMeter), 0x7C797673u);
+    EXPECT_EQ(uint32_t(h.biYPelsPerMeter), 0x8885827Fu);
+    EXPECT_EQ(h.biClrUsed, 0x94918E8Bu);
+    EXPECT_EQ(h.biClrImportant, 0xA09D9A97u);
+    BmpHeaderToBytes(h, out);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 54), std::vector<uint8_t>(in, in + 54));
+}
+
+TEST_F(BmpTest, NegativeSizesReadAsSigned) {
+    BmpHeader h = MakeBmpHeader(1, 1);
+    h.biWidth = -5;
+    h.biHeight = -400;
+    uint8_t b[54];
+    BmpHeaderToBytes(h, b);
+    BmpHeader back;
+    BmpHeaderFromBytes(b, back);
+    EXPECT_EQ(back.biWidth, -5);
+    EXPECT_EQ(back.biHeight, -400);
+}
+
+TEST_F(BmpTest, WriterFileLengthsAndSizeFields) {
+    struct Case {
+        uint32_t w, h, image;
+    } cases[] = {{640, 400, 256000}, {320, 200, 64000}, {320, 400, 128000}, {640, 200, 128000}, {3, 2, 8}, {5, 1, 8}, {1, 3, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        std::vector<uint8_t> pixels = Pattern(c.w, c.h);
+        ASSERT_EQ(WriteBmpFile("out.bmp", c.w, c.h, nullptr, pixels.data(), c.w, true), 0);
+        std::vector<uint8_t> file = Bytes(dir.Read("out.bmp"));
+        ASSERT_EQ(file.size(), 1078u + c.image);
+        BmpHeader h;
+        BmpHeaderFromBytes(file.data(), h);
+        EXPECT_EQ(h.bfSize, 1078u + c.image);
+        EXPECT_EQ(h.biSizeImage, c.image);
+        EXPECT_EQ(h.bfOffBits, 1078u);
+        EXPECT_EQ(BmpFirstFailedCheck(h, 640, 400), BmpCheckPassed);
+    }
+}
+
+TEST_F(BmpTest, RowsGoBottomUpWithPaddingFromTheRowStart) {
+    // 3 x 2, P = 1: file rows are row 1 then row 0, each with its first pixel again.
+    const uint8_t pixels[6] = {10, 11, 12, 20, 21, 22};
+    ASSERT_EQ(WriteBmpFile("pad.bmp", 3, 2, nullptr, pixels, 3, true), 0);
+    std::vector<uint8_t> file = Bytes(dir.Read("pad.bmp"));
+    ASSERT_EQ(file.size(), 1078u + 8);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 1078, file.end()),
+              (std::vector<uint8_t>{20, 21, 22, 20, 10, 11, 12, 10}));
+
+    ASSERT_EQ(WriteBmpFile("zero.bmp", 3, 2, nullptr, pixels, 3, false), 0);
+    file = Bytes(dir.Read("zero.bmp"));
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 1078, file.end()),
+              (std::vector<uint8_t>{20, 21, 22, 0, 10, 11, 12, 0}));
+
+    // A row narrower than its padding repeats only what it has.
+    const uint8_t one[2] = {7, 8};
+    ASSERT_EQ(WriteBmpFile("one.bmp", 1, 2, nullptr, one, 1, true), 0);
+    file = Bytes(dir.Read("one.bmp"));
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 1078, file.end()),
+              (std::vector<uint8_t>{8, 8, 0, 0, 7, 7, 0, 0}));
+}
+
+TEST_F(BmpTest, WriterHonoursTheStride) {
+    // A 2 x 2 window of a 4-wide buffer.
+    const uint8_t buffer[8] = {1, 2, 99, 99, 3, 4, 99, 99};
+    ASSERT_EQ(WriteBmpFile("s.bmp", 2, 2, nullptr, buffer, 4, false), 0);
+    std::vector<uint8_t> file = Bytes(dir.Read("s.bmp"));
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 1078, file.end()), (std::vector<uint8_t>{3, 4, 0, 0, 1, 2, 0, 0}));
+}
+
+TEST_F(BmpTest, WriterStoresThePaletteInFileOrder) {
+    PaletteEntry palette[256] = {};
+    for (int i = 0; i < 256; i++) palette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i ^ 0x55), 0};
+    const uint8_t pixel = 9;
+    ASSERT_EQ(WriteBmpFile("p.bmp", 1, 1, palette, &pixel, 1, false), 0);
+    std::vector<uint8_t> file = Bytes(dir.Read("p.bmp"));
+    for (int i : {0, 1, 128, 255}) {
+        EXPECT_EQ(file[54 + 4 * i + 0], uint8_t(i));
+        EXPECT_EQ(file[54 + 4 * i + 1], uint8_t(255 - i));
+        EXPECT_EQ(file[54 + 4 * i + 2], uint8_t(i ^ 0x55));
+        EXPECT_EQ(file[54 + 4 * i + 3], 0);
+    }
+}
+
+TEST_F(BmpTest, PaletteFromColourTableIsTimesFourAndBackIsShiftedRight) {
+    PaletteEntry dac[256] = {};
+    dac[1] = {1, 128, 255, 0};  // blue, green, red
+    dac[2] = {3, 3, 3, 0};
+    DacWrite(dac);
+    EXPECT_EQ(Video.dac[1][0], 63);
+    EXPECT_EQ(Video.dac[1][1], 32);
+    EXPECT_EQ(Video.dac[1][2], 0);
+
+    uint8_t bytes[1024];
+    std::memset(bytes, 0xEE, sizeof bytes);
+    BmpPaletteFromDac(bytes);
+    EXPECT_EQ(bytes[4 + 2], 252);  // 255 -> 63 -> 252
+    EXPECT_EQ(bytes[4 + 1], 128);
+    EXPECT_EQ(bytes[4 + 0], 0);
+    EXPECT_EQ(bytes[8 + 0], 0);    // 3 -> 0
+    for (int i = 0; i < 256; i++) {
+        EXPECT_EQ(bytes[4 * i + 3], 0);
+        for (int c = 0; c < 3; c++) EXPECT_EQ(bytes[4 * i + c] % 4, 0);
+    }
+
+    uint8_t in[1024] = {};
+    in[4 * 5 + 2] = 255;
+    in[4 * 5 + 1] = 128;
+    in[4 * 5 + 0] = 1;
+    BmpPaletteToDac(in);
+    EXPECT_EQ(Video.dac[5][0], 63);
+    EXPECT_EQ(Video.dac[5][1], 32);
+    EXPECT_EQ(Video.dac[5][2], 0);
+}
+
+TEST_F(BmpTest, ChecksComeInOrderAndStopAtTheFirst) {
+    struct Case {
+        const char* what;
+        void (*spoil)(BmpHeader&);
+        int expected;
+    } cases[] = {
+        {"good", [](BmpHeader&) {}, BmpCheckPassed},
+        {"signature", [](BmpHeader& h) { h.bfType = 0x4D43; }, BmpCheckFormat},
+        {"reserved1", [](BmpHeader& h) { h.bfReserved1 = 1; }, BmpCheckFormat},
+        {"reserved2", [](BmpHeader& h) { h.bfReserved2 = 1; }, BmpCheckFormat},
+        {"planes", [](BmpHeader& h) { h.biPlanes = 2; }, BmpCheckFormat},
+        {"compression", [](BmpHeader& h) { h.biCompression = 1; }, BmpCheckFormat},
+        {"format before bits", [](BmpHeader& h) { h.biPlanes = 0; h.biBitCount = 24; }, BmpCheckFormat},
+        {"4 bits", [](BmpHeader& h) { h.biBitCount = 4; }, BmpCheckBits},
+        {"24-bit 800x600", [](BmpHeader& h) { h.biBitCount = 24; h.biWidth = 800; h.biHeight = 600; }, BmpCheckBits},
+        {"641 wide", [](BmpHeader& h) { h.biWidth = 641; }, BmpCheckWidth},
+        {"width before height", [](BmpHeader& h) { h.biWidth = 641; h.biHeight = 401; }, BmpCheckWidth},
+        {"401 high", [](BmpHeader& h) { h.biHeight = 401; }, BmpCheckHeight},
+        {"zero and negative pass", [](BmpHeader& h) { h.biWidth = 0; h.biHeight = -3; }, BmpCheckPassed},
+        {"huge unsigned width is negative", [](BmpHeader& h) { h.biWidth = int32_t(0x80000000u); }, BmpCheckPassed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BmpHeader h = MakeBmpHeader(640, 400);
+        c.spoil(h);
+        EXPECT_EQ(BmpFirstFailedCheck(h, 640, 400), c.expected);
+    }
+}
+
+TEST_F(BmpTest, SmallerLimitsOfTheConverter) {
+    EXPECT_EQ(BmpFirstFailedCheck(MakeBmpHeader(320, 200), 320, 200), BmpCheckPassed);
+    EXPECT_EQ(BmpFirstFailedCheck(MakeBmpHeader(320, 201), 320, 200), BmpCheckHeight);
+    EXPECT_EQ(BmpFirstFailedCheck(MakeBmpHeader(320, 201), 640, 400), BmpCheckPassed);
+    EXPECT_EQ(BmpFirstFailedCheck(MakeBmpHeader(321, 10), 320, 200), BmpCheckWidth);
+}
+
+// Writes a small distinct file as the existing target.
+static std::string ExistingFile(ScratchDir& dir, const std::string& name) {
+    std::string old = "old contents that must survive";
+    dir.Write(name, old);
+    return old;
+}
+
+TEST_F(BmpTest, FailedWritesLeaveTheTargetAndNoTemporaryFile) {
+    const uint8_t pixels[4] = {1, 2, 3, 4};
+    // Missing directory.
+    EXPECT_EQ(WriteBmpFile("nodir/x.bmp", 2, 2, nullptr, pixels, 2, false), ENOENT);
+    EXPECT_FALSE(std::filesystem::exists("nodir"));
+
+    // A read-only existing file stays as it was (also for root, who could write it).
+    std::filesystem::create_directory("pho");
+    std::string old = ExistingFile(dir, "pho/ro.bmp");
+    chmod("pho/ro.bmp", 0444);
+    EXPECT_EQ(WriteBmpFile("pho/ro.bmp", 2, 2, nullptr, pixels, 2, false), EACCES);
+    EXPECT_EQ(dir.Read("pho/ro.bmp"), old);
+
+    // A directory of the target's name.
+    std::filesystem::create_directory("pho/sub.bmp");
+    EXPECT_EQ(WriteBmpFile("pho/sub.bmp", 2, 2, nullptr, pixels, 2, false), EISDIR);
+
+    // A path through a plain file.
+    dir.Write("plain", "x");
+    EXPECT_EQ(WriteBmpFile("plain/x.bmp", 2, 2, nullptr, pixels, 2, false), ENOTDIR);
+
+    // A full disk, as a file-size limit: the write fails part way and the
+    // old file of that name is untouched.
+    std::string kept = ExistingFile(dir, "pho/full.bmp");
+    std::vector<uint8_t> big = Pattern(640, 400);
+    struct rlimit previous;
+    getrlimit(RLIMIT_FSIZE, &previous);
+    struct rlimit small = previous;
+    small.rlim_cur = 5000;
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    int full = WriteBmpFile("pho/full.bmp", 640, 400, nullptr, big.data(), 640, false);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(full, EFBIG);
+    EXPECT_EQ(dir.Read("pho/full.bmp"), kept);
+
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator("pho")) {
+        (void)e;
+        entries++;
+    }
+    EXPECT_EQ(entries, 3);  // ro.bmp, sub.bmp and full.bmp, no temporary left over
+}
+
+TEST_F(BmpTest, ReadOnlyDirectoryRefusesAndKeepsTheOldFile) {
+    std::filesystem::create_directory("pho");
+    std::string old = ExistingFile(dir, "pho/keep.bmp");
+    chmod("pho", 0555);
+    if (access("pho", W_OK) == 0) {
+        chmod("pho", 0755);
+        GTEST_SKIP() << "this user may write into read-only directories";
+    }
+    const uint8_t pixels[1] = {5};
+    EXPECT_EQ(WriteBmpFile("pho/keep.bmp", 1, 1, nullptr, pixels, 1, false), EACCES);
+    chmod("pho", 0755);
+    EXPECT_EQ(dir.Read("pho/keep.bmp"), old);
+}
+
+TEST_F(BmpTest, OverwritingReplacesTheWholeFileAndKeepsItsPermissions) {
+    std::filesystem::create_directory("pho");
+    dir.Write("pho/a.bmp", std::string(300000, 'z'));
+    chmod("pho/a.bmp", 0640);
+    const uint8_t pixels[4] = {1, 2, 3, 4};
+    ASSERT_EQ(WriteBmpFile("pho/a.bmp", 4, 1, nullptr, pixels, 4, false), 0);
+    EXPECT_EQ(dir.Read("pho/a.bmp").size(), 1078u + 4);
+    struct stat st;
+    ASSERT_EQ(stat("pho/a.bmp", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}

@@ -1,0 +1,156 @@
+// DAT pictures: header layout, pixel order, trailing and missing bytes.
+#include "formats/dat.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "devices/script.h"
+#include "tests/support/fixture.h"
+
+class DatTest : public ProgramTest {};
+
+static std::string Header(uint16_t maxX, uint16_t maxY) {
+    return {char(maxX & 0xFF), char(maxX >> 8), char(maxY & 0xFF), char(maxY >> 8)};
+}
+
+// Pixel (c, r) of the test pictures: distinct neighbours, never a run.
+static uint8_t TestPixel(uint32_t c, uint32_t r) { return uint8_t(c * 7 + r * 31 + 3); }
+
+static std::string TestPixels(uint16_t maxX, uint16_t maxY) {
+    std::string bytes;
+    for (uint32_t r = 0; r <= maxY; r++)
+        for (uint32_t c = 0; c <= maxX; c++) bytes += char(TestPixel(c, r));
+    return bytes;
+}
+
+TEST_F(DatTest, FileExistsOnlyForFilesThatOpen) {
+    dir.Write("dat/here.dat", Header(0, 0) + "x");
+    std::filesystem::create_directories("dat/folder");
+    // name              exists
+    const struct {
+        const char* name;
+        bool exists;
+    } cases[] = {
+        {"dat\\here.dat", true}, {"dat/here.dat", true}, {"", false},
+        {"dat\\gone.dat", false}, {"dat\\folder", false}, {"nodir\\here.dat", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileExists(c.name), c.exists) << c.name;
+}
+
+TEST_F(DatTest, ReadsPicturesOfEverySize) {
+    // maxX  maxY  extra bytes after the pixels
+    const struct {
+        uint16_t maxX, maxY;
+        std::string trailer;
+    } cases[] = {
+        {0, 0, ""}, {0, 0, "\x11\x22\x33"}, {319, 199, ""}, {319, 199, "trailing"},
+        {31, 15, ""}, {4, 2, std::string(100, '\x7F')}, {0, 9, ""}, {9, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maxX << " x " << c.maxY << " +" << c.trailer.size());
+        dir.Write("p.dat", Header(c.maxX, c.maxY) + TestPixels(c.maxX, c.maxY) + c.trailer);
+        DatPicture picture = {99, 99, {1, 2, 3}};
+        ReadDat("p.dat", picture);
+        EXPECT_EQ(picture.maxX, c.maxX);
+        EXPECT_EQ(picture.maxY, c.maxY);
+        ASSERT_EQ(picture.pixels.size(), size_t(c.maxX + 1) * (c.maxY + 1));
+        for (uint32_t r = 0; r <= c.maxY; r++)
+            for (uint32_t k = 0; k <= c.maxX; k++)
+                ASSERT_EQ(picture.pixels[r * (c.maxX + 1) + k], TestPixel(k, r)) << k << "," << r;
+    }
+}
+
+TEST_F(DatTest, FullScreenPictureLayout) {
+    DatPicture picture = {319, 199, std::vector<uint8_t>(64000, 0)};
+    picture.pixels[2 * 320 + 5] = 0xAB;
+    WriteDat("full.dat", picture);
+    std::string bytes = dir.Read("full.dat");
+    ASSERT_EQ(bytes.size(), 4u + 64000u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x3F\x01\xC7\x00", 4));
+    EXPECT_EQ(uint8_t(bytes[649]), 0xAB);
+    EXPECT_EQ(uint8_t(bytes[648]), 0);
+    EXPECT_EQ(uint8_t(bytes[650]), 0);
+}
+
+TEST_F(DatTest, WriteThenReadGivesTheSamePicture) {
+    // maxX  maxY
+    const struct {
+        uint16_t maxX, maxY;
+    } cases[] = {{0, 0}, {31, 15}, {319, 199}, {2, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maxX << " x " << c.maxY);
+        std::string pixels = TestPixels(c.maxX, c.maxY);
+        DatPicture out = {c.maxX, c.maxY, std::vector<uint8_t>(pixels.begin(), pixels.end())};
+        std::filesystem::create_directories("dat");
+        WriteDat("dat\\w.dat", out);
+        EXPECT_EQ(dir.Read("dat/w.dat"), Header(c.maxX, c.maxY) + pixels);
+        DatPicture in;
+        ReadDat("dat\\w.dat", in);
+        EXPECT_EQ(in.maxX, c.maxX);
+        EXPECT_EQ(in.maxY, c.maxY);
+        EXPECT_EQ(in.pixels, out.pixels);
+    }
+}
+
+TEST_F(DatTest, OneByOneIsFiveBytes) {
+    WriteDat("one.dat", {0, 0, {0x42}});
+    EXPECT_EQ(dir.Read("one.dat"), std::string("\0\0\0\0\x42", 5));
+}
+
+TEST_F(DatTest, WritingOverwritesAnExistingFile) {
+    dir.Write("old.dat", std::string(500, 'z'));
+    WriteDat("old.dat", {1, 0, {5, 6}});
+    EXPECT_EQ(dir.Read("old.dat"), Header(1, 0) + "\x05\x06");
+}
+
+TEST_F(DatTest, PixelsTheCallerLeftOutAreWrittenAsZero) {
+    WriteDat("short.dat", {2, 1, {9, 8}});
+    EXPECT_EQ(dir.Read("short.dat"), Header(2, 1) + std::string("\x09\x08\0\0\0\0", 6));
+}
+
+TEST_F(DatTest, ShortFilesStopWithError100) {
+    // what                       bytes
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty file", ""},
+        {"half a header", std::string("\x01\x00", 2)},
+        {"one pixel missing", Header(319, 199) + std::string(63999, '\x01')},
+        {"header only", Header(3, 3)},
+        {"header of 65536 x 65536", Header(65535, 65535) + "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("cut.dat", c.bytes);
+        testing::internal::CaptureStderr();
+        int code = RunScripted([] {
+            DatPicture picture;
+            ReadDat("cut.dat", picture);
+        });
+        std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 100);
+        EXPECT_EQ(error.rfind("Runtime error 100", 0), 0u) << error;
+    }
+}
+
+TEST_F(DatTest, AMissingFileStopsWithItsOpenError) {
+    testing::internal::CaptureStderr();
+    int code = RunScripted([] {
+        DatPicture picture;
+        ReadDat("missing.dat", picture);
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 2);
+}
+
+TEST_F(DatTest, WritingIntoAMissingFolderStops) {
+    testing::internal::CaptureStderr();
+    int code = RunScripted([] { WriteDat("nofolder\\x.dat", {0, 0, {1}}); });
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(code, -1);
+    EXPECT_NE(code, 0);
+}
