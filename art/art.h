@@ -36,8 +36,8 @@ bool ParsePixelMap(const std::string& text, const Legend& shared, DatPicture& pi
 // The start picture: a scene description drawn in order, command by command.
 bool RenderScene(const std::string& text, DatPicture& picture, std::string& error);
 
-// Every sprite file and "new.dat" from srcDir into outDir.
+// Every sprite file and "new.dat" from srcDir into outDir; false and a
+// message when a source is missing or wrong. A file that cannot be written
+// stops the program through the run-time error stop.
 bool GenerateArt(const std::string& srcDir, const std::string& outDir, std::string& error);
 
-// The DAT bytes of a picture (header and pixels), as they are written.
-std::string DatBytes(const DatPicture& picture);

@@ -25,27 +25,6 @@ static bool ReadText(const std::string& path, std::string& text, std::string& er
     return true;
 }
 
-std::string DatBytes(const DatPicture& picture) {
-    std::string bytes;
-    bytes.push_back(static_cast<char>(picture.maxX & 0xFF));
-    bytes.push_back(static_cast<char>(picture.maxX >> 8));
-    bytes.push_back(static_cast<char>(picture.maxY & 0xFF));
-    bytes.push_back(static_cast<char>(picture.maxY >> 8));
-    bytes.append(picture.pixels.begin(), picture.pixels.end());
-    return bytes;
-}
-
-static bool WriteArt(const std::string& path, const DatPicture& picture, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string bytes = DatBytes(picture);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
-
 bool GenerateArt(const std::string& srcDir, const std::string& outDir, std::string& error) {
     Legend shared;
     ClearLegend(shared);
@@ -68,7 +47,7 @@ bool GenerateArt(const std::string& srcDir, const std::string& outDir, std::stri
             error = name + ".txt: more than 16384 pixels do not fit a sprite page";
             return false;
         }
-        if (!WriteArt(outDir + "/" + name + ".dat", picture, error)) return false;
+        WriteDat(outDir + "/" + name + ".dat", picture);
     }
     DatPicture start;
     if (!ReadText(srcDir + "/new.scene", text, error)) return false;
@@ -76,5 +55,6 @@ bool GenerateArt(const std::string& srcDir, const std::string& outDir, std::stri
         error = "new.scene: " + error;
         return false;
     }
-    return WriteArt(outDir + "/new.dat", start, error);
+    WriteDat(outDir + "/new.dat", start);
+    return true;
 }

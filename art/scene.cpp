@@ -30,6 +30,9 @@ const int BayerMatrix[4][4] = {
     {15,  7, 13,  5},
 };
 
+constexpr long MaxCoordinate = 100000;
+constexpr long MaxRadius = 2000;
+
 Canvas Scene;
 
 bool InScene(long x, long y) { return x >= 0 && y >= 0 && x < Scene.width && y < Scene.height; }
@@ -67,10 +70,10 @@ void FillRect(long x0, long y0, long x1, long y1, const Colour& colour) {
 }
 
 void FillEllipse(long cx, long cy, long rx, long ry, const Colour& colour) {
-    if (rx < 0 || ry < 0) return;
+    if (rx < 0 || ry < 0 || rx > MaxRadius || ry > MaxRadius) return;
     long limit = rx * rx * ry * ry + (rx * ry * std::max(rx, ry)) / 2;
-    for (long dy = -ry; dy <= ry; dy++)
-        for (long dx = -rx; dx <= rx; dx++)
+    for (long dy = std::max(-ry, -cy); dy <= std::min(ry, Scene.height - 1 - cy); dy++)
+        for (long dx = std::max(-rx, -cx); dx <= std::min(rx, Scene.width - 1 - cx); dx++)
             if (dx * dx * ry * ry + dy * dy * rx * rx <= limit) Plot(cx + dx, cy + dy, colour);
 }
 
@@ -170,6 +173,8 @@ void Scatter(long x0, long y0, long x1, long y1, const Colour& colour, long coun
     }
 }
 
+// Coordinates and counts lie within +-MaxCoordinate, so no product of two
+// of them can overflow.
 bool ParseNumber(const std::string& word, long& value) {
     if (word.empty() || word.size() > 9) return false;
     size_t start = word[0] == '-' ? 1 : 0;
@@ -177,7 +182,7 @@ bool ParseNumber(const std::string& word, long& value) {
     for (size_t i = start; i < word.size(); i++)
         if (word[i] < '0' || word[i] > '9') return false;
     value = std::stol(word);
-    return true;
+    return value >= -MaxCoordinate && value <= MaxCoordinate;
 }
 
 bool ParseIndex(const std::string& word, int& index) {
@@ -186,6 +191,8 @@ bool ParseIndex(const std::string& word, int& index) {
     index = static_cast<int>(value);
     return true;
 }
+
+bool Radius(long value) { return value >= 0 && value <= MaxRadius; }
 
 // "a" or "a/b:level".
 bool ParseColour(const std::string& word, Colour& colour) {
@@ -253,9 +260,11 @@ bool RunCommand(const std::string& command, std::istringstream& in, DatPicture& 
         FillRect(n[0], n[1], n[2], n[3], colour);
     } else if (command == "line" && words.size() == 5 && numbers(0, 4) && ParseColour(words[4], colour)) {
         DrawLine(n[0], n[1], n[2], n[3], colour);
-    } else if (command == "disc" && words.size() == 4 && numbers(0, 3) && ParseColour(words[3], colour)) {
+    } else if (command == "disc" && words.size() == 4 && numbers(0, 3) && Radius(n[2]) &&
+               ParseColour(words[3], colour)) {
         FillEllipse(n[0], n[1], n[2], n[2], colour);
-    } else if (command == "ellipse" && words.size() == 5 && numbers(0, 4) && ParseColour(words[4], colour)) {
+    } else if (command == "ellipse" && words.size() == 5 && numbers(0, 4) && Radius(n[2]) && Radius(n[3]) &&
+               ParseColour(words[4], colour)) {
         FillEllipse(n[0], n[1], n[2], n[3], colour);
     } else if (command == "poly" && words.size() >= 7 && words.size() % 2 == 1 &&
                ParseColour(words[0], colour) && numbers(1, words.size() - 1)) {
