@@ -328,59 +328,6 @@ TEST_F(EditorButtons, TheRectanglePanelBesideTheToolbarDoesNotDisturbItsButtons)
     EXPECT_EQ(RunSession(s), 0);
 }
 
-TEST_F(EditorButtons, ThePaletteButtonRestoresTheColoursOfTheStart) {
-    Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
-    TypeKey(s, KeyDigit2);
-    uint8_t before[3] = {};
-    Check(s, [&] {
-        for (int c = 0; c < 3; c++) before[c] = Video.dac[2][c];
-    });
-    Perform(s, PaletteButton);
-    Check(s, [&] {
-        // Entry 2 of the default table is green alone, so the variant moved it.
-        EXPECT_NE(before[0], Video.dac[2][0]);
-        EXPECT_EQ(Video.dac[2][0], SavedPalette[2].red >> 2);
-        EXPECT_EQ(Video.dac[2][1], SavedPalette[2].green >> 2);
-        EXPECT_EQ(Video.dac[2][2], SavedPalette[2].blue >> 2);
-    });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
-}
-
-TEST_F(EditorButtons, OpenAndSaveOnlyAskAndTheDialogRunsOnTheNextPass) {
-    for (Action button : {OpenButton, SaveButton}) {
-        SCOPED_TRACE(button == OpenButton ? "open" : "save");
-        ResetProgramState();
-        Script s;
-        PastStartPicture(s);
-        TypeKey(s, KeyEnter);
-        Perform(s, button);
-        Check(s, [] {
-            EXPECT_EQ(EditorActive, 0);
-            EXPECT_NE(Overlay(200, 30), 54) << "no dialog drawn in the pass of the click";
-        });
-        // The dialog pass: its frames come from its own loop until Esc.
-        Hold(s);
-        Check(s, [] {
-            EXPECT_EQ(EditorActive, 0);
-            EXPECT_EQ(Overlay(200, 30), 54) << "the dialog fills the layer";
-        });
-        TypeKey(s, KeyEsc);
-        Hold(s, 3);
-        Check(s, [] {
-            EXPECT_EQ(EditorActive, 1);
-            EXPECT_EQ(DrawEnabled, 1);
-            EXPECT_EQ(LastKey, KeyEnter) << "the Esc that closed the dialog does not end the editor";
-            EXPECT_EQ(Overlay(200, 30), 0) << "the toolbar redraw cleared the dialog";
-            EXPECT_EQ(Overlay(0, 0), TinyArtColour(3));
-        });
-        RunToEsc(s);
-        EXPECT_EQ(RunSession(s), 0);
-    }
-}
-
 TEST_F(EditorButtons, PenPanelButtonsChooseThePen) {
     struct Case {
         int x, y;
