@@ -144,5 +144,56 @@ expect_code 2 "bmpshow without its file"
 run plot '\n'
 expect_code 0 "plot"
 
+# On a terminal: the screen cleared, the title in red (colour 4), the
+# questions in light grey (colour 7).
+if command -v script >/dev/null; then
+    for case in "dat2bmp:Konwerter plikow DAT do Plikow BMP :pic.dat\nt.bmp\n" \
+        "bmp2dat:Konwerter plikow BMP do Plikow DAT :out.bmp\nt.dat\n" \
+        "datview:Przegladarka plikow DAT:pic.dat\n\n"; do
+        program=${case%%:*}
+        rest=${case#*:}
+        title=${rest%%:*}
+        answers=${rest#*:}
+        LC_ALL=C script -qec "printf '$answers\n' | '$build/$program'" /dev/null >tty.txt 2>&1
+        "$py" - "$title" <<'PY' || fail "$program on a terminal: $(od -c tty.txt | head -8)"
+import sys
+text = open("tty.txt", "rb").read().replace(b"\r", b"")
+start = b"\x1b[2J\x1b[H\x1b[31m" + b" " * 23 + sys.argv[1].encode()
+sys.exit(0 if text.startswith(start) and b"\n\n\x1b[37mPodaj nazwe pliku" in text else 1)
+PY
+    done
+fi
+
+# Files that are only read open read-only: a user who may not write them
+# still converts and views them.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    mkdir -p ro
+    cp "$build/dat2bmp" "$build/bmp2dat" "$build/datview" "$build/bmpinfo" "$build/bmpshow" ro/
+    cp pic.dat out.bmp ro/
+    cp out.bmp ro/Test.bmp
+    cp out.bmp ro/test.bmp
+    chmod 444 ro/pic.dat ro/out.bmp ro/Test.bmp ro/test.bmp
+    chmod 755 "$work"
+    chown 65534 ro
+    as_nobody() {
+        (cd ro && printf '%b' "$2" | timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups \
+            "./$1" >../out.txt 2>../err.txt)
+        code=$?
+    }
+    as_nobody dat2bmp 'pic.dat\nnew.bmp\n'
+    expect_code 0 "dat2bmp reading a read-only file"
+    cmp -s ro/new.bmp out.bmp || fail "dat2bmp from a read-only file: the BMP differs"
+    as_nobody bmp2dat 'out.bmp\nnew.dat\n'
+    expect_code 0 "bmp2dat reading a read-only file"
+    cmp -s ro/new.dat pic.dat || fail "bmp2dat from a read-only file: the DAT differs"
+    as_nobody datview 'pic.dat\n\n\n'
+    expect_code 0 "datview reading a read-only file"
+    grep -qF "X 319 Y 199" out.txt || fail "datview did not read the read-only file"
+    as_nobody bmpinfo ''
+    expect_code 0 "bmpinfo reading a read-only file"
+    as_nobody bmpshow ''
+    expect_code 0 "bmpshow reading a read-only file"
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "all companion program runs passed"
