@@ -172,30 +172,38 @@ static void Fail(const std::string& what) {
 // ---------------------------------------------------------------------------
 // Which state the editor is in, read from its globals and the PC.
 
-// The size screen fills the whole OverlayLayer with 54; the name box over
-// the editor's screen leaves the right and the lower canvas untouched.
-static bool SizeScreenShown() {
-    return OverlayLayer && OverlayLayer[150 * 320 + 300] == 54 && OverlayLayer[5 * 320 + 300] == 54 &&
-           OverlayLayer[199 * 320 + 160] == 54;
+static uint8_t OverlayAt(int x, int y) { return OverlayLayer ? OverlayLayer[y * 320 + x] : 0; }
+
+// The full-screen pages of the dialogs (the size screen, the file list, the
+// messages) fill the whole OverlayLayer with 54 first; the name box leaves
+// the right and the lower canvas alone.
+static bool FullPageShown() {
+    return OverlayAt(300, 150) == 54 && OverlayAt(300, 5) == 54 && OverlayAt(160, 199) == 54;
 }
 
-static Context CurrentContext(bool frameStep) {
+static bool NameBoxShown() { return OverlayAt(61, 8) == 53 && OverlayAt(200, 100) == 54; }
+
+// Between the click on open or save and the dialog (the wait for the
+// release, the rest of that pass) the editor's screen is still up: the
+// click goes on as planned there.
+static Context CurrentContext() {
     if (ScriptFrames() < 2) return InStart;
     if (Video.mode == ModeVesa) return InPreview;
     if (EditorActive == 0) {
-        if (DialogKind == 0) return SizeScreenShown() ? InSaveSize : InSaveName;
-        return frameStep ? InOpenList : InOpenWait;
+        if (DialogKind == 0) return FullPageShown() ? InSaveSize : NameBoxShown() ? InSaveName : InEditor;
+        // The file list stands in its box; a refusal covers the whole page.
+        if (FullPageShown()) return OverlayAt(6, 8) == 33 ? InOpenList : InOpenWait;
     }
     return InEditor;
 }
 
-static bool KeyboardEmpty() { return Keyboard.count == 0 && Keyboard.hasHeldScan == 0; }
+static bool KeyboardEmpty() { return Keyboard.count == 0; }
 
 // Esc is given only where it cannot reach an editor pass: in the preview's
 // wait, and in a dialog at a frame whose key did not just end the dialog
 // (Enter, a size digit, Esc) - so the dialog itself takes it next pass.
 static bool EscIsSafe(bool frameStep, const Input& input) {
-    if (!KeyboardEmpty()) return false;
+    if (!KeyboardEmpty() || Keyboard.hasHeldScan) return false;
     if (Video.mode == ModeVesa)
         return !frameStep && Mouse.buttons == 0 && (input.buttons <= 0);
     if (Video.mode != Mode13h || EditorActive != 0 || !frameStep) return false;
@@ -320,7 +328,10 @@ static void PlanSaveSizeGesture() {
 
 static void PlanOpenListGesture() {
     const int roll = Uniform(0, 99);
-    if (roll < 35)
+    if (roll < 10) {
+        // Down to the end of the list, where the files to refuse stand.
+        for (int i = Uniform(10, 40); i > 0; i--) PlanKey(CursorDownKey);
+    } else if (roll < 35)
         PlanKey(CursorDownKey);
     else if (roll < 50)
         PlanKey(CursorUpKey);
@@ -362,7 +373,7 @@ static Input FinishingInput(Context context, bool frameStep) {
         case InOpenList: input.key = EscIsSafe(frameStep, input) ? EscKey : CursorDownKey; break;
         case InOpenWait: input.key = NameKeys[0]; break;
         case InEditor:
-            if (frameStep && Mouse.buttons == 0 && KeyboardEmpty()) {
+            if (frameStep && Mouse.buttons == 0 && KeyboardEmpty() && !Keyboard.hasHeldScan) {
                 input.key = EscKey;
                 Walk.finalEscPushed = true;
                 Walk.finalEscFrame = ScriptFrames();
@@ -512,7 +523,7 @@ static void Step() {
     const uint64_t frames = ScriptFrames();
     const bool frameStep = frames != Walk.lastFrames;
     Walk.lastFrames = frames;
-    const Context context = CurrentContext(frameStep);
+    const Context context = CurrentContext();
 
     // A dialog pass has just ended: what it wrote is checked against the
     // picture and colours it was written from, which nothing has changed yet.
@@ -683,6 +694,11 @@ int main(int argc, char** argv) {
                 (unsigned long long)t.previews, (unsigned long long)t.filesChecked,
                 (unsigned long long)t.strokes, (unsigned long long)t.keys);
 
+    if (!exhausted.empty())
+        std::printf("soak: at the end: context %d, EditorActive %d, DialogKind %d, mode %Xh, LastKey %04Xh, "
+                    "%d keys waiting, buttons %d, pointer (%d, %d)\n",
+                    int(CurrentContext()), EditorActive, DialogKind, Video.mode, LastKey, Keyboard.count,
+                    Mouse.buttons, Mouse.x, Mouse.y);
     if (!exhausted.empty()) Fail("the program did not end on the final Esc: " + exhausted);
     else if (!Walk.finalEscPushed) Fail("the program ended with code " + std::to_string(code) +
                                         " at frame " + std::to_string(ScriptFrames()) +
