@@ -1,50 +1,309 @@
-// The console (first cut: plain standard output, lines from standard input).
+// The console: text on standard output, keys and lines from the window's
+// keyboard buffer and, once a tool has taken it, from standard input.
 #include "devices/console.h"
 
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <iostream>
-#include <thread>
+#include <cstdlib>
+#include <cstring>
 
 #include "devices/host.h"
+#include "devices/keymap.h"
 #include "devices/pc.h"
 
-void ConsoleTakeInput() {}
-void ConsoleTextColour(int) {}
-void ConsoleNormalAttribute() {}
+static struct {
+    bool inputTaken;         // ConsoleTakeInput was called
+    bool rawTerminal;        // standard input is a terminal we put into raw mode
+    bool colourShown;        // an ANSI colour is in force on the terminal
+    bool handlersInstalled;  // signal handlers and atexit are in place
+    bool skipLineFeed;       // a carriage return came last: a line feed after it is the same Enter
+    struct termios saved;    // the terminal as we found it
+} console = {};
+
+// DOS text colour 0..15: ANSI foreground code
+static const uint8_t AnsiColour[16] = {30, 34, 32, 36, 31, 35, 33, 37,
+                                       90, 94, 92, 96, 91, 95, 93, 97};
+
+static bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+static void WriteRaw(const char* text) {
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        ssize_t done = write(STDOUT_FILENO, text, left);
+        if (done <= 0) return;
+        text += done;
+        left -= size_t(done);
+    }
+}
+
+// Only async-signal-safe calls here: it also runs inside the signal handler.
+static void RestoreTerminal() {
+    if (console.rawTerminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &console.saved);
+        console.rawTerminal = false;
+    }
+    if (console.colourShown) {
+        WriteRaw("\033[0m");
+        console.colourShown = false;
+    }
+}
+
+static void StopOnSignal(int signalNumber) {
+    RestoreTerminal();
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+static void InstallHandlers() {
+    if (console.handlersInstalled) return;
+    console.handlersInstalled = true;
+    std::atexit(ConsoleRestore);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, StopOnSignal);
+}
+
+void ConsoleTakeInput() {
+    console.inputTaken = true;
+    console.skipLineFeed = false;
+    // Tests never take a person's terminal: their input is always a pipe.
+    if (ActiveHost == HostScripted || console.rawTerminal || isatty(STDIN_FILENO) != 1) return;
+    if (tcgetattr(STDIN_FILENO, &console.saved) != 0) return;
+    struct termios raw = console.saved;
+    raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    InstallHandlers();
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) console.rawTerminal = true;
+}
+
+void ConsoleReset() {
+    console.inputTaken = false;
+    console.skipLineFeed = false;
+}
+
+void ConsoleTextColour(int colour) {
+    if (!OutputIsTerminal()) return;
+    InstallHandlers();
+    std::fflush(stdout);
+    char code[16];
+    std::snprintf(code, sizeof code, "\033[%dm", AnsiColour[colour & 15]);
+    WriteRaw(code);
+    console.colourShown = true;
+}
+
+void ConsoleNormalAttribute() {
+    if (!OutputIsTerminal()) return;
+    std::fflush(stdout);
+    WriteRaw("\033[0m");
+    console.colourShown = false;
+}
+
 void ConsoleWrite(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
-void ConsoleWriteLine(const std::string& text) { ConsoleWrite(text + "\n"); }
-void ConsoleClearScreen() {}
 
-bool ConsoleKeyPressed() { return KeyWaiting(); }
+void ConsoleWriteLine(const std::string& text) { ConsoleWrite(text + "\n"); }
+
+void ConsoleClearScreen() {
+    if (!OutputIsTerminal()) return;
+    std::fflush(stdout);
+    WriteRaw("\033[2J\033[H");
+}
+
+// --- standard input as a keyboard -------------------------------------------
+
+enum : int { InputNone = -1, InputEnded = -2 };
+
+// Standard input is worth reading: taken, and not a person's terminal in a test.
+static bool InputReadable() {
+    return console.inputTaken && !(ActiveHost == HostScripted && isatty(STDIN_FILENO) == 1);
+}
+
+// One byte of standard input within the wait (ms, 0 = only what is there);
+// InputNone when none came, InputEnded at its end (or an error).
+static int ReadInputByte(int waitMilliseconds) {
+    struct pollfd wanted = {STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&wanted, 1, waitMilliseconds);
+    if (ready < 0) return InputNone;
+    if (ready == 0) return InputNone;
+    uint8_t byte;
+    ssize_t got = read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return byte;
+    return InputEnded;
+}
+
+// The key word of an escape sequence's final part: ESC [ <number> ~ or
+// ESC [ / O <letter>, modifiers (";5") ignored.
+static uint16_t EscapeKeyWord(int number, int final) {
+    switch (final) {
+        case 'A': return 0x48E0;
+        case 'B': return 0x50E0;
+        case 'C': return 0x4DE0;
+        case 'D': return 0x4BE0;
+        case 'H': return 0x47E0;
+        case 'F': return 0x4FE0;
+        case 'P': return 0x3B00;
+        case 'Q': return 0x3C00;
+        case 'R': return 0x3D00;
+        case 'S': return 0x3E00;
+        case '~': break;
+        default: return 0;
+    }
+    // number of ESC [ n ~: key word
+    static const struct { uint8_t number; uint16_t word; } Tilde[] = {
+        {1, 0x47E0},  {2, 0x52E0},  {3, 0x53E0},  {4, 0x4FE0},  {5, 0x49E0},
+        {6, 0x51E0},  {7, 0x47E0},  {8, 0x4FE0},  {11, 0x3B00}, {12, 0x3C00},
+        {13, 0x3D00}, {14, 0x3E00}, {15, 0x3F00}, {17, 0x4000}, {18, 0x4100},
+        {19, 0x4200}, {20, 0x4300}, {21, 0x4400}, {23, 0x8500}, {24, 0x8600},
+    };
+    for (const auto& entry : Tilde)
+        if (entry.number == number) return entry.word;
+    return 0;
+}
+
+// Reads the rest of a sequence after ESC; an ESC alone is the Esc key.
+static uint16_t ReadEscape() {
+    const int follow = console.rawTerminal ? 30 : 0;
+    int second = ReadInputByte(follow);
+    if (second != '[' && second != 'O') return 0x011B;
+    int number = 0;
+    for (int length = 0; length < 16; length++) {
+        int next = ReadInputByte(follow);
+        if (next < 0) return 0;
+        if (next >= '0' && next <= '9') {
+            if (number < 1000) number = number * 10 + (next - '0');
+        } else if (next == ';') {
+            if (number == 1) number = 0;  // ESC [ 1 ; 5 A: the modifier form of an arrow
+        } else if (next >= 0x40 && next <= 0x7E) {
+            return EscapeKeyWord(number, next);
+        } else {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// The next key word typed on standard input, InputNone, or InputEnded.
+static int TakeInputKey(int waitMilliseconds) {
+    for (;;) {
+        int byte = ReadInputByte(waitMilliseconds);
+        if (byte < 0) return byte;
+        if (byte == '\n' && console.skipLineFeed) {
+            console.skipLineFeed = false;
+            waitMilliseconds = 0;
+            continue;
+        }
+        console.skipLineFeed = byte == '\r';
+        if (byte == 0x1B) {
+            uint16_t word = ReadEscape();
+            if (word != 0) return word;
+            continue;  // a sequence we do not know is dropped
+        }
+        return KeyWordForCharacter(uint8_t(byte));
+    }
+}
+
+// One poll of a wait for input: the window is shown and pumped; standard
+// input (when read) is waited on for a short while instead of a plain sleep.
+static int WaitForInputKey() {
+    if (ActiveHost == HostScripted) {
+        if (InputReadable()) {
+            int key = TakeInputKey(0);
+            if (key != InputNone) return key;
+        }
+        HostIdle(1);
+        return InputNone;
+    }
+    HostIdle(0);
+    if (!InputReadable()) {
+        HostIdle(5);
+        return InputNone;
+    }
+    return TakeInputKey(ActiveHost == HostWindow ? 5 : 50);
+}
+
+bool ConsoleKeyPressed() {
+    if (KeyWaiting()) return true;
+    if (!InputReadable()) return false;
+    struct pollfd wanted = {STDIN_FILENO, POLLIN, 0};
+    return poll(&wanted, 1, 0) > 0;  // the end of input counts: read-key gives 13 there
+}
+
+// A key word's character as read-key gives it; the scan code waits for the
+// next call when there is none.
+static int CharacterOf(uint16_t word) {
+    uint8_t character = uint8_t(word & 0xFF);
+    if (character == 0 || character == 0xE0) {
+        Keyboard.heldScan = uint8_t(word >> 8);
+        Keyboard.hasHeldScan = 1;
+        return 0;
+    }
+    return character;
+}
 
 int ConsoleReadKey() {
     for (;;) {
         int character = TakeKeyCharacter();
         if (character >= 0) return character;
-        if (ActiveHost != HostScripted) return 13;
-        HostIdle(1);
+        // Nothing can ever come: no window, and standard input not ours.
+        if (ActiveHost == HostHeadless && !InputReadable()) return 13;
+        int key = WaitForInputKey();
+        if (key == InputEnded) return 13;
+        if (key >= 0) return CharacterOf(uint16_t(key));
     }
 }
 
 std::string ConsoleReadLine() {
     std::string line;
-    char c;
-    while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-}
-
-void Delay(int milliseconds) {
-    if (ActiveHost == HostScripted) {
-        HostIdle(milliseconds);
-        return;
+    const bool echo = console.rawTerminal;
+    for (;;) {
+        int key;
+        uint16_t word;
+        if (Keyboard.hasHeldScan) {
+            Keyboard.hasHeldScan = 0;  // the scan half of a key read before: not text
+            continue;
+        }
+        if (PeekKey(word)) {
+            TakeKeyCharacter();
+            if (Keyboard.hasHeldScan) Keyboard.hasHeldScan = 0;
+            key = word;
+        } else if (ActiveHost == HostHeadless && !InputReadable()) {
+            return line;
+        } else {
+            key = WaitForInputKey();
+            if (key == InputEnded) return line;
+            if (key == InputNone) continue;
+        }
+        uint8_t character = uint8_t(key & 0xFF);
+        if (character == '\r') {
+            if (echo) WriteRaw("\n");
+            return line;
+        }
+        if (character == '\b') {
+            if (!line.empty()) {
+                line.pop_back();
+                if (echo) WriteRaw("\b \b");
+            }
+            continue;
+        }
+        if (character == 0 || character == 0xE0 || character == 0x1B) continue;
+        if (line.size() < 255) {
+            line += char(character);
+            if (echo) {
+                char typed[2] = {char(character), 0};
+                WriteRaw(typed);
+            }
+        }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void ConsoleRestore() {}
+void Delay(int milliseconds) { HostIdle(milliseconds); }
+
+void ConsoleRestore() {
+    std::fflush(stdout);
+    RestoreTerminal();
+}

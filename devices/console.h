@@ -10,6 +10,7 @@ enum : int { TextRed = 4, TextLightGrey = 7, TextLightBlue = 9 };
 
 // Makes standard input the tools' keyboard: a terminal goes into raw mode
 // for single keys (restored at every exit), a pipe is read byte by byte.
+// Until it is called, read-key and line input wait for the window's keys.
 void ConsoleTakeInput();
 
 void ConsoleTextColour(int colour);   // ANSI colour on a terminal, else nothing
@@ -32,3 +33,6 @@ void Delay(int milliseconds);
 
 // Puts the terminal back as it was; safe to call more than once.
 void ConsoleRestore();
+
+// Forgets that standard input was taken (part of the power-on state).
+void ConsoleReset();

@@ -1,62 +1,215 @@
-// DOS names and the run-time error stop (first cut: separators only).
+// DOS file names on Linux, files opened for what they are used for, and the
+// run-time error stop.
 #include "devices/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "devices/console.h"
 #include "devices/host.h"
 
-std::string DosPath(const std::string& dosName) {
+static bool Exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+static bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The entry of a directory whose name equals part without regard to case;
+// the part itself when none does.
+static std::string MatchEntry(const std::string& directory, const std::string& part) {
+    if (Exists(directory + part)) return part;
+    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+    if (!listing) return part;
+    std::string found = part;
+    while (struct dirent* entry = readdir(listing)) {
+        if (strcasecmp(entry->d_name, part.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(listing);
+    return found;
+}
+
+// Matches each part of a relative or absolute Linux path without regard to
+// case, as far as the parts exist; the rest stays as written.
+static std::string MatchParts(const std::string& path) {
+    if (path.empty() || Exists(path)) return path;
+    std::string result;
+    size_t start = 0;
+    if (path[0] == '/') {
+        result = "/";
+        start = 1;
+    }
+    bool matching = true;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (matching && !part.empty() && part != "." && part != "..") {
+            part = MatchEntry(result, part);
+            if (!Exists(result + part)) matching = false;
+        }
+        result += part;
+        if (end < path.size()) result += '/';
+        start = end + 1;
+    }
+    return result;
+}
+
+// The DOS name with "/" separators and without its drive: a drive's root is
+// the working directory, as is a leading "\".
+static std::string LinuxName(const std::string& dosName) {
     std::string path = dosName;
+    bool dosRoot = false;
+    if (path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'))) {
+        path.erase(0, 2);
+        dosRoot = true;
+    }
+    if (!path.empty() && path[0] == '\\') dosRoot = true;
     for (char& c : path)
         if (c == '\\') c = '/';
+    if (dosRoot)
+        while (!path.empty() && path[0] == '/') path.erase(0, 1);
     return path;
 }
 
-std::string ProgramDirectory() { return "./"; }
+// The interface art's directory when the working directory has no "dat":
+// beside the program, else in the install's data directory.
+static std::string InstalledArt() {
+    std::string beside = ProgramDirectory() + "dat";
+    if (IsDirectory(beside)) return beside;
+    std::string shared = ProgramDirectory() + "../share/farbix/dat";
+    if (IsDirectory(shared)) return shared;
+    return "";
+}
 
-FILE* DosOpenRead(const std::string& dosName) { return std::fopen(DosPath(dosName).c_str(), "rb"); }
-FILE* DosCreate(const std::string& dosName) { return std::fopen(DosPath(dosName).c_str(), "wb"); }
+static std::string MapName(const std::string& dosName, bool forReading) {
+    std::string path = LinuxName(dosName);
+    size_t slash = path.find('/');
+    if (forReading && slash != std::string::npos && strcasecmp(path.substr(0, slash).c_str(), "dat") == 0 &&
+        !IsDirectory(MatchEntry("", "dat"))) {
+        std::string art = InstalledArt();
+        if (!art.empty()) return MatchParts(art + path.substr(slash));
+    }
+    return MatchParts(path);
+}
+
+std::string DosPath(const std::string& dosName) { return MapName(dosName, true); }
+
+std::string ProgramDirectory() {
+    char buffer[4096];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return "./";
+    std::string path(buffer, size_t(length));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+FILE* DosOpenRead(const std::string& dosName) {
+    int descriptor = open(DosPath(dosName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+        close(descriptor);
+        errno = EISDIR;
+        return nullptr;
+    }
+    FILE* file = fdopen(descriptor, "rb");
+    if (!file) {
+        int reason = errno;
+        close(descriptor);
+        errno = reason;
+    }
+    return file;
+}
+
+FILE* DosCreate(const std::string& dosName) { return std::fopen(MapName(dosName, false).c_str(), "wb"); }
 
 void ReadOrStop(FILE* file, void* buffer, size_t count) {
+    if (!file) RunError(103);
     if (std::fread(buffer, 1, count, file) != count) RunError(std::ferror(file) ? RunErrorCode(errno, false) : 100);
 }
 void WriteOrStop(FILE* file, const void* buffer, size_t count) {
+    if (!file) RunError(103);
     if (std::fwrite(buffer, 1, count, file) != count) RunError(RunErrorCode(errno, true));
 }
 void SeekOrStop(FILE* file, long offset) {
+    if (!file) RunError(103);
     if (std::fseek(file, offset, SEEK_SET) != 0) RunError(RunErrorCode(errno, false));
 }
 void CloseOrStop(FILE* file) {
+    if (!file) RunError(103);
     if (std::fclose(file) != 0) RunError(RunErrorCode(errno, true));
 }
+// The error of a failed open: a missing file in a missing directory is a
+// path not found, as DOS told them apart.
+static int OpenErrorCode(const std::string& path, int errnoValue, bool writing) {
+    if (errnoValue == ENOENT) {
+        size_t slash = path.rfind('/');
+        if (slash != std::string::npos && slash > 0 && !IsDirectory(path.substr(0, slash))) return 3;
+    }
+    return RunErrorCode(errnoValue, writing);
+}
+
 FILE* OpenReadOrStop(const std::string& dosName) {
     FILE* file = DosOpenRead(dosName);
-    if (!file) RunError(RunErrorCode(errno, false));
+    if (!file) RunError(OpenErrorCode(DosPath(dosName), errno, false));
     return file;
 }
 FILE* CreateOrStop(const std::string& dosName) {
     FILE* file = DosCreate(dosName);
-    if (!file) RunError(RunErrorCode(errno, true));
+    if (!file) RunError(OpenErrorCode(MapName(dosName, false), errno, true));
     return file;
 }
 
+// errno: run-time error number (0: the read or write error of the operation)
+static const struct {
+    int errnoValue;
+    int code;
+} ErrnoCodes[] = {
+    {ENOENT, 2},       {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},   {EMFILE, 4},
+    {ENFILE, 4},       {EACCES, 5},   {EPERM, 5},        {EISDIR, 5},  {EROFS, 5},
+    {ETXTBSY, 5},      {EBADF, 103},  {ENOMEM, 203},     {ENOSPC, 101}, {EDQUOT, 101},
+    {EFBIG, 101},
+};
+
 int RunErrorCode(int errnoValue, bool writing) {
-    switch (errnoValue) {
-        case ENOENT: return 2;
-        case ENOTDIR: return 3;
-        case EMFILE: case ENFILE: return 4;
-        case EACCES: case EPERM: case EISDIR: case EROFS: return 5;
-        case EBADF: return 103;
-        case ENOMEM: return 203;
-        default: return writing ? 101 : 100;
-    }
+    for (const auto& entry : ErrnoCodes)
+        if (entry.errnoValue == errnoValue) return entry.code;
+    return writing ? 101 : 100;
 }
 
+// run-time error number: description
+static const struct {
+    int code;
+    const char* text;
+} RunErrorTexts[] = {
+    {2, "File not found"},        {3, "Path not found"},    {4, "Too many open files"},
+    {5, "File access denied"},    {100, "Disk read error"}, {101, "Disk write error"},
+    {103, "File not open"},       {203, "Heap overflow error"},
+};
+
 [[noreturn]] void RunError(int code) {
-    std::fprintf(stderr, "Runtime error %d\n", code);
+    const char* text = "Input/output error";
+    for (const auto& entry : RunErrorTexts)
+        if (entry.code == code) text = entry.text;
+    std::fflush(stdout);
+    std::fprintf(stderr, "Runtime error %d: %s\n", code, text);
+    std::fflush(stderr);
     ConsoleRestore();
     ExitProgram(code);
 }

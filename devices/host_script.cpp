@@ -29,6 +29,8 @@ void ScriptSetInput(const std::string& bytes) {
     close(ends[1]);
     dup2(ends[0], STDIN_FILENO);
     close(ends[0]);
+    // The bytes are the program's typed input, as if it had taken it itself.
+    ConsoleTakeInput();
 }
 
 void ScriptLoad(std::vector<ScriptStep> steps) {

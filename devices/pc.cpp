@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "devices/console.h"
 #include "devices/host.h"
 
 VideoState Video = {};
@@ -14,6 +15,7 @@ void ResetPc() {
     Video.mode = ModeText;
     std::memset(&Keyboard, 0, sizeof Keyboard);
     Mouse = {};
+    ConsoleReset();
 }
 
 static void LoadDefaultDac() {

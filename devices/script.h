@@ -24,7 +24,8 @@ size_t ScriptStepsLeft();
 uint64_t ScriptFrames();     // frames presented since ScriptLoad
 uint64_t ScriptIdles();      // waiting-loop polls since ScriptLoad
 
-// Makes standard input a pipe holding these bytes, then its end.
+// Makes standard input a pipe holding these bytes, then its end, taken as
+// the program's typed input (as ConsoleTakeInput does).
 void ScriptSetInput(const std::string& bytes);
 
 // Runs a program body that ends through ExitProgram; returns its exit code,
