@@ -98,9 +98,16 @@ void RunTextTool() {
     }
 }
 
+// A key without a character leaves its scan code for the next read-key;
+// taken now, it cannot stand in for the character of a later key.
+void DropHeldScanCode(int character) {
+    if (character == 0 && Keyboard.hasHeldScan) ConsoleReadKey();
+}
+
 // The one key of a pass during text entry.
 void TextEntryKey() {
     const int ch = ConsoleReadKey();
+    DropHeldScanCode(ch);
     // NOTE: the room test is unsigned 16-bit, so a line standing at TextX -1
     // takes no character while it is empty.
     const uint16_t lineEnd = uint16_t(TextX + 8 * int(TextBuffer.size()));

@@ -50,6 +50,7 @@ void ShowStartPicture() {
         if (tick == CycleTick) tick = 0;
         if (ConsoleKeyPressed()) {
             const int ch = ConsoleReadKey();
+            DropHeldScanCode(ch);
             variant = ch == '1' ? 1 : ch == '2' ? 2 : 0;
             break;
         }

@@ -262,6 +262,16 @@ TEST_F(TextToolTest, EveryOtherCharacterIsAppendedEscAndControlsIncluded) {
     EXPECT_EQ(TextBuffer, std::string({char(27), char(9), char(1), char(0)}));
 }
 
+TEST_F(TextToolTest, AKeyWithoutACharacterDoesNotChangeTheNextKeysCharacter) {
+    TextX = 0;
+    TypeKey(0x48E0);  // grey arrow up: 0, its scan code 48h ('H') must not follow
+    TypeKey(0x1E61);
+    TypeKey(0x3B00);  // F1
+    TypeKey(0x3062);
+    EXPECT_EQ(TextBuffer, std::string({char(0), 'a', char(0), 'b'}));
+    EXPECT_EQ(Keyboard.hasHeldScan, 0);
+}
+
 TEST_F(TextToolTest, BackspaceRemovesTheLastCharacterAndNothingOnAnEmptyLine) {
     TextX = 0;
     TypeKey(0x0E08);

@@ -1,6 +1,7 @@
 // Rectangle tool: the two shapes, the rubber band, anchoring and the commit.
 #include "canvas/rect.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "devices/pc.h"
 #include "devices/script.h"
 #include "editor/state.h"
+#include "editor/editor.h"
+#include "sprites/sprites.h"
+#include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
 // A script step that sets the mouse buttons.
@@ -20,6 +24,21 @@ static ScriptStep Buttons(int buttons) {
 
 using Pixel = std::pair<int, int>;   // column, row on the screen
 using PixelSet = std::set<Pixel>;
+
+// The pixels of a filled block and of a frame, corners in any order.
+static PixelSet Block(int x1, int y1, int x2, int y2) {
+    PixelSet block;
+    for (int y = std::min(y1, y2); y <= std::max(y1, y2); y++)
+        for (int x = std::min(x1, x2); x <= std::max(x1, x2); x++) block.insert({x, y});
+    return block;
+}
+static PixelSet Frame(int x1, int y1, int x2, int y2) {
+    PixelSet frame = Block(x1, y1, x2, y1);
+    frame.merge(Block(x1, y2, x2, y2));
+    frame.merge(Block(x1, y1, x1, y2));
+    frame.merge(Block(x2, y1, x2, y2));
+    return frame;
+}
 
 class RectTest : public ProgramTest {
 protected:
@@ -72,18 +91,6 @@ protected:
             for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), colour);
         ViewOrigin = saved;
     }
-    static PixelSet Block(int x1, int y1, int x2, int y2) {
-        PixelSet block;
-        for (int y = y1; y <= y2; y++)
-            for (int x = x1; x <= x2; x++) block.insert({x, y});
-        return block;
-    }
-    static PixelSet Frame(int x1, int y1, int x2, int y2) {
-        PixelSet frame;
-        for (int x = x1; x <= x2; x++) frame.insert({x, y1}), frame.insert({x, y2});
-        for (int y = y1; y <= y2; y++) frame.insert({x1, y}), frame.insert({x2, y});
-        return frame;
-    }
     static void ExpectClosed() {
         EXPECT_EQ(RectToolActive, 0);
         EXPECT_EQ(RectAnchored, 0);
@@ -103,32 +110,16 @@ struct ShapeCase {
 };
 
 static std::vector<ShapeCase> ShapeCases() {
-    auto block = [](int x1, int y1, int x2, int y2) {
-        PixelSet b;
-        for (int y = y1; y <= y2; y++)
-            for (int x = x1; x <= x2; x++) b.insert({x, y});
-        return b;
-    };
-    PixelSet frame;
-    for (int x = 60; x <= 70; x++) frame.insert({x, 20}), frame.insert({x, 25});
-    for (int y = 20; y <= 25; y++) frame.insert({60, y}), frame.insert({70, y});
-    PixelSet reversedFrame = frame;
     return {
         {"outline on the anchor draws nothing", false, 120, 70, 120, 70, {}},
-        {"outline in the anchor's column is one line", false, 100, 50, 100, 80, block(100, 50, 100, 80)},
-        {"outline in the anchor's row is one line", false, 90, 40, 60, 40, block(60, 40, 90, 40)},
-        {"outline frame", false, 60, 20, 70, 25, frame},
-        {"outline frame from the other corner", false, 70, 25, 60, 20, reversedFrame},
-        {"filled towards the top left", true, 120, 90, 110, 80, block(110, 80, 120, 90)},
-        {"filled on the anchor is one pixel", true, 200, 100, 200, 100, block(200, 100, 200, 100)},
-        {"filled end clamped to the screen", true, 310, 190, 400, 300, block(310, 190, 319, 199)},
-        {"outline end clamped to the screen", false, 300, 180, 1000, 1000,
-         [] {
-             PixelSet f;
-             for (int x = 300; x <= 319; x++) f.insert({x, 180}), f.insert({x, 199});
-             for (int y = 180; y <= 199; y++) f.insert({300, y}), f.insert({319, y});
-             return f;
-         }()},
+        {"outline in the anchor's column is one line", false, 100, 50, 100, 80, Block(100, 50, 100, 80)},
+        {"outline in the anchor's row is one line", false, 90, 40, 60, 40, Block(60, 40, 90, 40)},
+        {"outline frame", false, 60, 20, 70, 25, Frame(60, 20, 70, 25)},
+        {"outline frame from the other corner", false, 70, 25, 60, 20, Frame(60, 20, 70, 25)},
+        {"filled towards the top left", true, 120, 90, 110, 80, Block(110, 80, 120, 90)},
+        {"filled on the anchor is one pixel", true, 200, 100, 200, 100, Block(200, 100, 200, 100)},
+        {"filled end clamped to the screen", true, 310, 190, 400, 300, Block(310, 190, 319, 199)},
+        {"outline end clamped to the screen", false, 300, 180, 1000, 1000, Frame(300, 180, 319, 199)},
     };
 }
 
@@ -313,4 +304,171 @@ TEST_F(RectTest, AnAnchorPastTheScreenDrawsOnlyOnTheScreen) {
             DrawRectOutline();
         EXPECT_EQ(CursorPixels(), c.expected);
     }
+}
+
+// Editor sessions: the rectangle tool opened and used through the toolbar.
+
+// Every piece of interface art, as 1 x 1 transparent pictures, so the frame
+// shows nothing but the picture, the panels' fills and the tools' marks.
+static const char* const ArtFiles[] = {
+    "kursor", "kursor1", "menu", "butext", "button2", "pobut", "buttge", "buttok",
+    "butkf",  "eye",     "saveb", "butpal", "loadb",  "right", "left",  "up",
+    "down",   "far",     "pedz", "spr",    "clr",    "l0",    "l1",    "l2",
+    "l3",     "l4",      "p1",   "p2",     "p3",     "gom",   "bup",   "bdow",
+};
+
+class RectSessionTest : public ProgramTest {
+protected:
+    // The editor as its loop runs with the toolbar shown, over a picture of 9.
+    void SetUp() override {
+        ProgramTest::SetUp();
+        for (const char* name : ArtFiles) WriteFlatDat(std::string("dat\\") + name + ".dat", 1, 1, 0);
+        StartUp(40);
+        LoadInterfaceSprites();
+        ResetRectangleTool();
+        for (int y = 0; y < 400; y++)
+            for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), 9);
+        EditorActive = 1;
+        PanelsVisible = 1;
+        CanvasLeft = 50;
+        DrawEnabled = 1;
+        RedrawPanels = 1;
+        CurrentColour = 46;
+        BackgroundColour = 31;
+        ZoomFactor = 4;
+        PenKind = 1;
+        Mouse = {160, 100, 0, 1};
+    }
+    void TearDown() override {
+        ResetRectangleTool();
+        ProgramTest::TearDown();
+    }
+    // Runs editor passes until the script is used up; false when Esc ended
+    // the loop. One more step lets the last pass compose its frame.
+    static bool RunPasses(Script script) {
+        Hold(script);
+        ScriptLoad(script);
+        while (ScriptStepsLeft() > 0)
+            if (!RunEditorPass()) return false;
+        return true;
+    }
+    // Frame pixels of the colour, outside the current-colour box of the toolbar.
+    static PixelSet FramePixels(uint8_t colour) {
+        PixelSet found;
+        for (int y = 0; y < ScreenHeight; y++)
+            for (int x = 0; x < ScreenWidth; x++) {
+                bool indicator = x >= 2 && x <= 21 && y >= 191 && y <= 197;
+                if (!indicator && Video.frame[y * ScreenWidth + x] == colour) found.insert({x, y});
+            }
+        return found;
+    }
+    // Picture pixels (x, y) of the whole picture that are not 9.
+    static PixelSet PictureChanges() {
+        ScreenPoint saved = ViewOrigin;
+        ViewOrigin = {0, 0};
+        PixelSet found;
+        for (int y = 0; y < 400; y++)
+            for (int x = 0; x < 640; x++)
+                if (GetPicturePixel(uint16_t(y), uint16_t(x)) != 9) found.insert({x, y});
+        ViewOrigin = saved;
+        return found;
+    }
+    static void OpenTool(Script& s) { Click(s, 33, 42); }
+    static void ChooseOutline(Script& s) { Click(s, 65, 47); }
+    static void ChooseFilled(Script& s) { Click(s, 85, 47); }
+};
+
+TEST_F(RectSessionTest, AFilledRectangleDrawnThroughTheToolbar) {
+    Script s;
+    OpenTool(s);
+    Check(s, [] {
+        EXPECT_EQ(RectToolActive, 1);
+        EXPECT_EQ(CanvasLeft, 100);
+        EXPECT_EQ(DrawEnabled, 0);
+    });
+    ChooseFilled(s);
+    Check(s, [] {
+        EXPECT_EQ(RectFilledMode, 1);
+        EXPECT_EQ(RectOutlineMode, 0);
+        EXPECT_EQ(CanvasLeft, 50);
+    });
+    Click(s, 150, 100);
+    MoveTo(s, 120, 80);
+    Check(s, [] {
+        EXPECT_EQ(RectAnchored, 1);
+        EXPECT_EQ(FramePixels(46), Block(120, 80, 150, 100));
+        EXPECT_TRUE(PictureChanges().empty());
+    });
+    MoveTo(s, 30, 80);
+    Check(s, [] { EXPECT_TRUE(FramePixels(46).empty()) << "band shown over the toolbar"; });
+    MoveTo(s, 160, 110);
+    Check(s, [] { EXPECT_EQ(FramePixels(46), Block(150, 100, 160, 110)); });
+    Click(s, 120, 80);
+    Check(s, [] {
+        EXPECT_EQ(PictureChanges(), Block(120, 80, 150, 100));
+        EXPECT_EQ(RectToolActive, 0);
+        EXPECT_EQ(DrawEnabled, 1);
+        EXPECT_EQ(CanvasLeft, 50);
+    });
+    EXPECT_TRUE(RunPasses(s));
+}
+
+TEST_F(RectSessionTest, AnOutlineWithEqualCornersDrawsNothingAndCloses) {
+    Script s;
+    OpenTool(s);
+    ChooseOutline(s);
+    Click(s, 150, 100);
+    Check(s, [] { EXPECT_TRUE(FramePixels(46).empty()); });
+    Click(s, 150, 100);
+    Check(s, [] {
+        EXPECT_TRUE(PictureChanges().empty());
+        EXPECT_EQ(RectToolActive, 0);
+        EXPECT_EQ(RectAnchored, 0);
+    });
+    EXPECT_TRUE(RunPasses(s));
+}
+
+TEST_F(RectSessionTest, AnchoringWhileThePanelIsOpenCommitsNothing) {
+    Script s;
+    OpenTool(s);
+    Click(s, 150, 100);
+    Check(s, [] {
+        EXPECT_EQ(RectAnchored, 1);
+        EXPECT_EQ(RectToolActive, 1);
+    });
+    Click(s, 200, 120);
+    Check(s, [] {
+        EXPECT_TRUE(PictureChanges().empty());
+        EXPECT_EQ(RectToolActive, 0);
+        EXPECT_EQ(CanvasLeft, 50);
+        EXPECT_EQ(DrawEnabled, 1);
+    });
+    EXPECT_TRUE(RunPasses(s));
+}
+
+TEST_F(RectSessionTest, AfterScrollingRightTheRectangleLandsSixteenColumnsFurther) {
+    Script s;
+    TypeKey(s, KeyRight);
+    Check(s, [] { EXPECT_EQ(ViewOrigin.x, 16); });
+    OpenTool(s);
+    ChooseOutline(s);
+    Click(s, 100, 50);
+    Click(s, 110, 60);
+    EXPECT_TRUE(RunPasses(s));
+    EXPECT_EQ(PictureChanges(), Frame(116, 50, 126, 60));
+}
+
+TEST_F(RectSessionTest, TheRectangleButtonClosesTheToolAgain) {
+    Script s;
+    OpenTool(s);
+    ChooseFilled(s);
+    Click(s, 150, 100);
+    Click(s, 33, 42);
+    Check(s, [] {
+        EXPECT_EQ(RectToolActive, 0);
+        EXPECT_EQ(RectAnchored, 0);
+        EXPECT_EQ(RectFilledMode, 0);
+        EXPECT_TRUE(PictureChanges().empty());
+    });
+    EXPECT_TRUE(RunPasses(s));
 }

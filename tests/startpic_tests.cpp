@@ -95,6 +95,15 @@ TEST_F(StartPictureTest, TheKeyChoosesTheVariantAndEscDoesNotEndTheProgram) {
     }
 }
 
+TEST_F(StartPictureTest, AKeyWithoutACharacterLeavesNothingForLaterReads) {
+    dir.Write("dat/new.dat", DatBytes(4, 3));
+    RunWithKey(0x50E0);  // grey arrow down
+    EXPECT_EQ(Keyboard.hasHeldScan, 0);
+    PushKey(0x1E61);
+    TextEntryKey();
+    EXPECT_EQ(TextBuffer, "a");
+}
+
 TEST_F(StartPictureTest, TheColoursBlinkEvery900Ticks) {
     dir.Write("dat/new.dat", DatBytes(4, 3));
     // Step 0 is the composed frame; step t is the wait that begins tick t,
