@@ -1,19 +1,215 @@
-// The paint program's start-up and main loop (first cut: start-up only).
+// The paint program's start-up and main loop. One pass of the loop is one
+// frame: sample the mouse, continue the stroke, let the open tool and panel
+// run, answer the buttons and at most one key, and compose the frame.
 #include "editor/editor.h"
 
+#include "canvas/brushes.h"
+#include "canvas/compositor.h"
+#include "canvas/picture.h"
+#include "canvas/rect.h"
+#include "canvas/zoom.h"
 #include "devices/console.h"
 #include "devices/host.h"
 #include "devices/pc.h"
+#include "dialogs/open.h"
+#include "dialogs/palettes.h"
+#include "dialogs/save.h"
+#include "editor/buttons.h"
+#include "editor/colourtools.h"
+#include "editor/lettering.h"
+#include "editor/panels.h"
+#include "editor/startpic.h"
+#include "editor/state.h"
+#include "sprites/sprites.h"
+
+// Slots of the two mouse cursors.
+constexpr uint16_t CanvasCursorSlot = 2;
+constexpr uint16_t ToolbarCursorSlot = 7;
 
 [[noreturn]] void RunEditor() {
     MouseReset();
     ConsoleTextColour(TextLightBlue);
     ConsoleWriteLine("Loading...");
+    ZoomMode = 0;
+    ViewOrigin = {0, 0};
+    ZoomFactor = 4;
+    PenKind = 1;
+    RedrawPanels = 0;
+    DrawEnabled = 1;
     if (!MouseDetect()) {
         ConsoleWriteLine("loading...Error: Brak zainstalowanej myszki !!!");
         ConsoleNormalAttribute();
         ExitProgram(0);
     }
     ConsoleWriteLine("- Mouse = OK ");
+    StartUp(40);
+    ShowStartPicture();
+
+    ColourScroll = 0;
+    CurrentColour = 46;
+    RectAnchored = 0;
+    EditorActive = 1;
+    ColourPanelOpen = 0;
+    PenPanelOpen = 0;
+    TextToolActive = 0;
+    RectOutlineMode = 0;
+    LoadInterfaceSprites();
+
+    BackgroundColour = 31;
+    PutSplash();
+    CompositorReady = 1;
+    StrokeActive = 0;
+    CanvasLeft = 50;
+    SeedRandom();
+
+    ViewOrigin = {0, 0};
+    FlushKeys();
+    RedrawPanels = 0;
+    HidePanels(0);
+    DrawScrollArrows();
+    CapturePalette();
+
+    while (RunEditorPass()) {
+    }
+    ShutDown();
     ExitProgram(0);
+}
+
+void HidePanels(uint8_t drawEnabled) {
+    PenPanelOpen = 0;
+    ColourPanelOpen = 0;
+    ZoomPanelOpen = 0;
+    DrawEnabled = drawEnabled;
+    CanvasLeft = 0;
+    ClearOverlay();
+    PanelsVisible = 0;
+}
+
+void WaitForRelease() {
+    while (MouseButtons() != 0) HostIdle(1);
+}
+
+// Enter: hides the toolbar, or shows it again at the next redraw.
+static void ToggleToolbar() {
+    if (PanelsVisible == 1) {
+        HidePanels(1);
+    } else {
+        DrawEnabled = 1;
+        RedrawPanels = 1;
+        CanvasLeft = 50;
+        PanelsVisible = 1;
+    }
+    DrawScrollArrows();
+}
+
+// Freehand stroke sampling: a stroke paints from its second pressed pass on.
+static void SampleStroke() {
+    PrevMouse = CurMouse;
+    CurMouse = {MouseX(), MouseY()};
+    uint16_t buttons = MouseButtons();
+    if (buttons == 1) {
+        if (StrokeActive == 0) {
+            StrokeActive = 1;
+        } else {
+            // Saturates: a wrap to 0 would drop one segment of a long-held stroke.
+            if (StrokeActive < 0xFFFF) StrokeActive++;
+            DrawStroke();
+        }
+    } else if (buttons == 0) {
+        StrokeActive = 0;
+    } else if (CurMouse.x < CanvasLeft) {
+        StrokeActive = 0;
+    }
+}
+
+// The pointer over the toolbar: its cursor, the open panel and the buttons.
+static void RunToolbarArea() {
+    DrawCursorSprite(ToolbarCursorSlot, MouseX(), MouseY());
+    if (TextToolActive == 1) RunTextTool();
+    if (ColourPanelOpen == 1) RunColourPanel();
+    if (PenPanelOpen == 1) RunPenPanel();
+    if (ZoomPanelOpen == 1) RunZoomFactorButtons();
+    if (MouseX() <= 50) RunToolbarButtons();
+}
+
+// The pointer over the canvas (or anywhere while the toolbar is hidden).
+static void RunCanvasArea() {
+    if (PanelsVisible == 1) {
+        DrawColourIndicator();
+        if (TextToolActive == 1) RunTextTool();
+        if (EyedropperActive == 1) RunEyedropper();
+    }
+    if (ZoomPanelOpen == 1)
+        ZoomRegionTool();
+    else
+        DrawCursorSprite(CanvasCursorSlot, MouseX(), MouseY());
+    if (ZoomMode == 0 && RectOutlineMode == 0 && RectFilledMode == 0) RunScrollButtons();
+}
+
+// Rebuilds the toolbar art when a button or tool asked for it; an open
+// panel beside the toolbar keeps its art.
+static void RedrawToolbar() {
+    if (RedrawPanels != 1) return;
+    RedrawPanels = 0;
+    if (CanvasLeft == 50 || ZoomMode == 1) ClearOverlay();
+    if (ZoomMode == 1 && ColourPanelOpen == 1) DrawColourPanel();
+    DrawToolbar();
+    if (ZoomMode == 0 && RectOutlineMode == 0 && RectFilledMode == 0) DrawScrollArrows();
+}
+
+// The key table of an editor pass outside zoom editing and text entry.
+static void ActOnKey() {
+    switch (LastKey) {
+        case KeyUp: ScrollViewUp(); break;
+        case KeyDown: ScrollViewDown(); break;
+        case KeyLeft: ScrollViewLeft(); break;
+        case KeyRight: ScrollViewRight(); break;
+        case KeyDigit1: ApplyPaletteVariant(1); break;
+        case KeyDigit2: ApplyPaletteVariant(2); break;
+        case KeyDigit3: ApplyPaletteVariant(0); break;
+        case KeyEnter: ToggleToolbar(); break;
+        default: break;  // Esc ends the loop after this pass
+    }
+}
+
+// At most one key per pass; the rest of the keyboard buffer is dropped.
+static void HandleKey() {
+    uint16_t key = 0;
+    if (!PeekKey(key)) return;
+    LastKey = key;
+    if (ZoomMode == 0 && TextToolActive == 0) {
+        if (!TextBuffer.empty()) TextBuffer.pop_back();
+        ActOnKey();
+    } else if (TextToolActive == 1) {
+        TextEntryKey();
+    }
+    FlushKeys();
+}
+
+static void RunDialogPass() {
+    if (DialogKind == 1)
+        OpenDialog();
+    else
+        SaveDialog();
+    RedrawPanels = 1;
+    DrawEnabled = 1;
+    EditorActive = 1;
+}
+
+bool RunEditorPass() {
+    if (EditorActive == 0) {
+        RunDialogPass();
+    } else {
+        SampleStroke();
+        if (RectToolActive == 1) RectangleTool();
+        if (MouseX() <= CanvasLeft && PanelsVisible == 1)
+            RunToolbarArea();
+        else
+            RunCanvasArea();
+        RedrawToolbar();
+        HandleKey();
+        if (PanelsVisible == 1) DrawColourIndicator();
+    }
+    ComposeFrame();
+    return LastKey != KeyEsc;
 }

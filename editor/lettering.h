@@ -19,4 +19,7 @@ void RunTextTool();
 // The text-entry step for the one key of a pass.
 void TextEntryKey();
 
+// After a read-key gave 0: takes the scan code that the key left waiting.
+void DropHeldScanCode(int character);
+
 void ResetLettering();

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "canvas/picture.h"
 #include "devices/pc.h"
@@ -20,7 +21,7 @@ protected:
         testing::internal::CaptureStdout();
         StartUp(40);
         testing::internal::GetCapturedStdout();
-        ScriptLoad(std::vector<ScriptStep>(100));
+        ScriptLoad(std::vector<ScriptStep>(1000));
     }
     // A picture whose every pixel tells where it is, never 0.
     void FillDistinctPicture() {
@@ -90,21 +91,40 @@ TEST_F(CompositorTest, EveryViewShowsThePictureThroughTheOrigin) {
     }
 }
 
-TEST_F(CompositorTest, TheFrameMatchesThePixelReadsForAnyOrigin) {
+TEST_F(CompositorTest, TheFrameIsThePerPixelSelectForAnyOriginAndLayers) {
     FillDistinctPicture();
-    OverlayLayer[5 * 320 + 6] = 77;
-    // origins beyond the scroll range reach past the picture and wrap
-    const ScreenPoint views[] = {{330, 0}, {0, 210}, {600, 390}, {65500, 0}, {0, 65450},
-                                 {65535, 65535}, {640, 400}};
+    // every origin the scroll steps reach, odd ones, and origins beyond the
+    // scroll range that reach past the picture and wrap
+    std::vector<ScreenPoint> views;
+    for (uint16_t x = 0; x <= 320; x += 16) views.push_back({x, uint16_t(x * 200 / 320)});
+    for (uint16_t x : {1, 7, 8, 15, 17, 31, 33, 305, 311, 313, 318, 319})
+        views.push_back({x, uint16_t(x % 201)});
+    for (ScreenPoint view : {ScreenPoint{330, 0}, {0, 210}, {600, 390}, {65500, 0}, {0, 65450},
+                             {65535, 65535}, {640, 400}, {321, 199}})
+        views.push_back(view);
     for (ScreenPoint view : views) {
         SCOPED_TRACE(testing::Message() << view.x << "," << view.y);
-        ViewOrigin = view;
-        ComposeFrame();
+        // Sparse layers whose zeros fall at every position within a group.
+        for (int i = 0; i < ScreenBytes; i++) {
+            OverlayLayer[i] = i % 3 == 0 ? uint8_t(200 + i % 11) : 0;
+            CursorLayer[i] = i % 5 == (view.x % 5) ? uint8_t(100 + i % 13) : 0;
+        }
+        std::vector<uint8_t> want(ScreenBytes);
         for (int y = 0; y < 200; y++)
             for (int x = 0; x < 320; x++) {
-                uint8_t want = y == 5 && x == 6 ? 77 : GetPicturePixel(uint16_t(y), uint16_t(x));
-                ASSERT_EQ(Video.frame[y * 320 + x], want) << x << "," << y;
+                int i = y * 320 + x;
+                ViewOrigin = view;
+                uint8_t value = GetPicturePixel(uint16_t(y), uint16_t(x));
+                if (OverlayLayer[i]) value = OverlayLayer[i];
+                if (CursorLayer[i]) value = CursorLayer[i];
+                want[i] = value;
             }
+        ViewOrigin = view;
+        ComposeFrame();
+        for (int i = 0; i < ScreenBytes; i++) {
+            ASSERT_EQ(Video.frame[i], want[i]) << i % 320 << "," << i / 320;
+            ASSERT_EQ(CursorLayer[i], 0) << i % 320 << "," << i / 320;
+        }
     }
 }
 

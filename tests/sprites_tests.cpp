@@ -341,3 +341,27 @@ TEST_F(SpritesTest, ResetClearsTheSizeTables) {
     EXPECT_EQ(SpriteMaxX[1], 0);
     EXPECT_EQ(SpriteMaxY[1], 0);
 }
+
+TEST_F(SpritesTest, SizeTablesLargerThanThePageNeverReadPastIt) {
+    EmsMapPage(3, 1);
+    for (uint32_t k = 0; k < EmsPageBytes; k++) EmsWindow[k] = uint8_t(1 + k % 200);
+    // width  height  screen rows that show page bytes
+    const struct {
+        uint16_t maxX, maxY;
+        int rows;
+    } cases[] = {{65535, 65535, 1}, {319, 65535, 52}, {0, 65535, 200}, {16383, 3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maxX << " x " << c.maxY);
+        SpriteMaxX[3] = c.maxX;
+        SpriteMaxY[3] = c.maxY;
+        std::memset(OverlayLayer, 0, ScreenBytes);
+        DrawSprite(3, 0, 0, "");
+        uint32_t width = uint32_t(c.maxX) + 1;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++) {
+                uint32_t k = uint32_t(y) * width + uint32_t(x);
+                bool shown = y < c.rows && uint32_t(x) < width && k < EmsPageBytes;
+                ASSERT_EQ(OverlayLayer[y * 320 + x], shown ? uint8_t(1 + k % 200) : 0) << x << "," << y;
+            }
+    }
+}

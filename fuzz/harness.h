@@ -1,0 +1,13 @@
+// What the fuzz targets share: a scratch working directory, the program
+// state of a started editor, and the input written to a file.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+// Starts the picture store and page store once, in a scratch directory.
+void StartFuzzProgram();
+// Writes the input bytes to the named file of the scratch directory.
+void WriteFuzzInput(const char* name, const uint8_t* data, size_t size);
+// Runs a step that may end through the run-time error stop.
+void RunGuarded(const std::function<void()>& step);

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for a bounded time from seed
+# corpora made of the suite's own files. A crash, a sanitizer report or a
+# leak ends the run with a non-zero status; findings are left in <build>/.
+#   fuzz/run.sh [build-dir] [seconds-per-target] [plain-build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath -m "${1:-build-fuzz}")
+seconds=${2:-60}
+plain=${3:-build}
+CC=clang CXX=clang++ cmake -S . -B "$build" -DFARBIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+targets=(dat_fuzz bmp_open_fuzz bmp2dat_fuzz sprite_key_fuzz)
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+
+# Seeds: the shipped art, and BMP files of the suite's own writer made from it.
+seeds="$build/seeds"
+rm -rf "$seeds" && mkdir -p "$seeds/dat" "$seeds/bmp" "$seeds/key"
+cp dat/*.dat "$seeds/dat/" 2>/dev/null || true
+if [ -x "$plain/dat2bmp" ]; then
+  for d in dat/menu.dat dat/kursor.dat dat/new.dat dat/l0.dat; do
+    [ -f "$d" ] || continue
+    n=$(basename "$d" .dat)
+    (cd "$seeds/bmp" && printf '%s\n%s.bmp\n\n' "$OLDPWD/$d" "$n" | env -u DISPLAY -u WAYLAND_DISPLAY "$OLDPWD/$plain/dat2bmp" >/dev/null 2>&1) || true
+  done
+fi
+printf '0' >"$seeds/key/a"; printf ' +5' >"$seeds/key/b"; printf '$1F' >"$seeds/key/c"; printf -- '-300' >"$seeds/key/d"
+
+run() {
+  local target=$1 seed=$2
+  local corpus="$build/corpus/$target"
+  mkdir -p "$corpus"
+  echo "-- $target for ${seconds}s"
+  # The targets' own run-time error lines would flood the output: their
+  # descriptors are closed, libFuzzer and the sanitizers still report.
+  (cd "$build" && "./$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+      -close_fd_mask=3 -artifact_prefix="$build/" -print_final_stats=1 "$corpus" "$seeds/$seed" 2>&1 | tail -n 12)
+  return "${PIPESTATUS[0]}"
+}
+status=0
+run dat_fuzz dat || status=1
+run bmp_open_fuzz bmp || status=1
+run bmp2dat_fuzz bmp || status=1
+run sprite_key_fuzz key || status=1
+exit $status

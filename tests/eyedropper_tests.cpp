@@ -1,0 +1,141 @@
+// The eyedropper: picking through the view and in zoom, its colour box.
+#include <vector>
+
+#include "canvas/picture.h"
+#include "devices/pc.h"
+#include "devices/script.h"
+#include "editor/colourtools.h"
+#include "editor/state.h"
+#include "tests/support/fixture.h"
+
+static uint8_t Pattern(int x, int y) { return uint8_t(x * 3 + y * 17 + 1); }
+
+class EyedropperTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        StartUp(40);
+        for (int y = 0; y < 400; y++)
+            for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), Pattern(x, y));
+        PanelsVisible = 1;
+        CanvasLeft = 50;
+        EyedropperActive = 1;
+        DrawEnabled = 0;
+        CurrentColour = 46;
+    }
+    static void Pointer(int x, int y, int buttons) {
+        Mouse.x = uint16_t(x);
+        Mouse.y = uint16_t(y);
+        Mouse.buttons = uint8_t(buttons);
+    }
+    static int CursorCount() {
+        int count = 0;
+        for (int i = 0; i < ScreenBytes; i++) count += CursorLayer[i] != 0;
+        return count;
+    }
+};
+
+TEST_F(EyedropperTest, ALeftClickTakesThePicturePixelThroughTheView) {
+    const ScreenPoint origins[] = {{0, 0}, {16, 32}, {320, 200}};
+    for (ScreenPoint origin : origins) {
+        SCOPED_TRACE(origin.x);
+        ViewOrigin = origin;
+        Pointer(100, 50, ButtonLeftBit);
+        RunEyedropper();
+        EXPECT_EQ(CurrentColour, Pattern(origin.x + 100, origin.y + 50));
+        EXPECT_EQ(EyedropperActive, 1);
+        EXPECT_EQ(DrawEnabled, 0);
+    }
+}
+
+TEST_F(EyedropperTest, DraggingKeepsPicking) {
+    for (int x : {120, 121, 200}) {
+        Pointer(x, 90, ButtonLeftBit);
+        RunEyedropper();
+        EXPECT_EQ(CurrentColour, Pattern(x, 90));
+    }
+}
+
+TEST_F(EyedropperTest, InZoomEditingItTakesTheMagnifiedPixelOnScreen) {
+    ZoomMode = 1;
+    ZoomBuffer[50 * 320 + 100] = 201;
+    Pointer(100, 50, ButtonLeftBit);
+    RunEyedropper();
+    EXPECT_EQ(CurrentColour, 201);
+}
+
+TEST_F(EyedropperTest, ARightClickEndsItWithoutTakingAColour) {
+    Pointer(100, 50, ButtonRightBit);
+    RunEyedropper();
+    EXPECT_EQ(EyedropperActive, 0);
+    EXPECT_EQ(DrawEnabled, 1);
+    EXPECT_EQ(CurrentColour, 46);
+}
+
+TEST_F(EyedropperTest, OtherButtonsDoNothing) {
+    for (int buttons : {0, int(ButtonMiddleBit), ButtonLeftBit | ButtonRightBit}) {
+        SCOPED_TRACE(buttons);
+        Pointer(100, 50, buttons);
+        RunEyedropper();
+        EXPECT_EQ(EyedropperActive, 1);
+        EXPECT_EQ(DrawEnabled, 0);
+        EXPECT_EQ(CurrentColour, 46);
+    }
+}
+
+TEST_F(EyedropperTest, TheBoxSitsBelowRightOfThePointerWithAFrame) {
+    Pointer(100, 50, 0);
+    RunEyedropper();
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            uint8_t expected = 0;
+            if (x >= 111 && x <= 124 && y >= 57 && y <= 63)
+                expected = (x == 111 || x == 124 || y == 57 || y == 63) ? 55 : 46;
+            ASSERT_EQ(CursorLayer[y * 320 + x], expected) << x << "," << y;
+        }
+}
+
+TEST_F(EyedropperTest, TheBoxIsLeftOutNearTheEdgesWhilePickingStillWorks) {
+    struct Case {
+        int x, y;
+        int boxPixels;
+    };
+    const Case cases[] = {
+        {296, 50, 13 * 7},   // box at 307: its last column is past the screen
+        {297, 50, 12 * 7},   // box at 308
+        {298, 50, 0},
+        {310, 50, 0},
+        {100, 177, 14 * 7},  // box at row 184
+        {100, 178, 0},
+        {100, 199, 0},
+        {319, 199, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x * 1000 + c.y);
+        std::fill(CursorLayer, CursorLayer + ScreenBytes, 0);
+        Pointer(c.x, c.y, ButtonLeftBit);
+        RunEyedropper();
+        EXPECT_EQ(CursorCount(), c.boxPixels);
+        EXPECT_EQ(CurrentColour, Pattern(c.x, c.y));
+        // Nothing spills into the start of the next rows.
+        for (int y = 0; y < 200; y++) EXPECT_EQ(CursorLayer[y * 320], 0);
+    }
+}
+
+TEST_F(EyedropperTest, DrawPickSwatchHonoursItsLimits) {
+    struct Case {
+        int x, y;
+        bool drawn;
+    };
+    const Case cases[] = {{308, 184, true}, {309, 184, false}, {308, 185, false}, {0, 0, true},
+                          {65535, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x * 1000 + c.y);
+        std::fill(CursorLayer, CursorLayer + ScreenBytes, 0);
+        DrawPickSwatch(uint16_t(c.x), uint16_t(c.y));
+        EXPECT_EQ(CursorCount() > 0, c.drawn);
+        if (c.drawn) {
+            EXPECT_EQ(CursorLayer[c.y * 320 + c.x], 55);
+        }
+    }
+}

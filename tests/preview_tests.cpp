@@ -1,0 +1,151 @@
+// The full-screen preview: the whole picture in the 640 x 400 mode.
+#include <vector>
+
+#include "canvas/picture.h"
+#include "devices/pc.h"
+#include "devices/script.h"
+#include "dialogs/palettes.h"
+#include "editor/colourtools.h"
+#include "editor/state.h"
+#include "tests/support/fixture.h"
+
+// A script step that sets the mouse buttons.
+static ScriptStep Buttons(int buttons) {
+    ScriptStep step;
+    step.buttons = buttons;
+    return step;
+}
+
+static uint8_t Pattern(int x, int y) { return uint8_t(x * 5 + y * 11 + (x >> 8) + 3); }
+
+class PreviewTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        StartUp(40);
+        for (int y = 0; y < 400; y++)
+            for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), Pattern(x, y));
+        for (int i = 0; i < 256; i++)
+            WorkingPalette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 5), 0};
+        Mouse.x = 10;
+        Mouse.y = 55;
+        Mouse.buttons = ButtonLeftBit;   // the click on the preview button is still held
+        LastKey = KeyEnter;
+    }
+    static bool DacIsWorkingPalette() {
+        for (int i = 0; i < 256; i++)
+            if (Video.dac[i][0] != WorkingPalette[i].red >> 2 ||
+                Video.dac[i][1] != WorkingPalette[i].green >> 2 ||
+                Video.dac[i][2] != WorkingPalette[i].blue >> 2)
+                return false;
+        return true;
+    }
+    // Checks, while the preview waits, what it shows.
+    static ScriptStep CheckShowing(int buttons) {
+        ScriptStep step;
+        step.buttons = buttons;
+        step.before = [] {
+            EXPECT_EQ(Video.mode, ModeVesa);
+            EXPECT_TRUE(DacIsWorkingPalette());
+            EXPECT_EQ(Video.vesaWindowMoves, 4u);
+            int wrong = 0;
+            for (int y = 0; y < 400; y++)
+                for (int x = 0; x < 640; x++) wrong += Video.vesaFrame[y * 640 + x] != Pattern(x, y);
+            EXPECT_EQ(wrong, 0);
+        };
+        return step;
+    }
+    static ScriptStep Key(uint16_t word) {
+        ScriptStep step;
+        step.keys = {word};
+        return step;
+    }
+    static ScriptStep StillShowing() {
+        ScriptStep step;
+        step.before = [] { EXPECT_EQ(Video.mode, ModeVesa); };
+        return step;
+    }
+    static void ExpectBackInTheEditor() {
+        EXPECT_EQ(Video.mode, Mode13h);
+        EXPECT_TRUE(DacIsWorkingPalette());
+        EXPECT_EQ(LastKey, 0);
+        EXPECT_EQ(RedrawPanels, 1);
+        EXPECT_EQ(ViewOrigin.x, 0);
+        EXPECT_EQ(ViewOrigin.y, 0);
+        EXPECT_EQ(ScriptStepsLeft(), 0u);
+    }
+};
+
+TEST_F(PreviewTest, EveryPictureBankReachesTheFrameAndEscEndsIt) {
+    ViewOrigin = {160, 48};
+    ScriptLoad({CheckShowing(ButtonLeftBit), CheckShowing(0), Key(KeyEsc)});
+    ShowPreview();
+    ExpectBackInTheEditor();
+    // The frame was written in offset order, one window move per bank.
+    EXPECT_EQ(Video.vesaWindowMoves, 4u);
+}
+
+TEST_F(PreviewTest, OtherKeysAreIgnored) {
+    ScriptLoad({Buttons(0), Key(0x1E61), StillShowing(), Key(KeyEnter), StillShowing(),
+                Key(KeyUp), StillShowing(), Key(0x011C), StillShowing(), Key(KeyEsc)});
+    ShowPreview();
+    ExpectBackInTheEditor();
+    EXPECT_EQ(Keyboard.count, 0);
+}
+
+TEST_F(PreviewTest, ALeftOrRightClickEndsItButNotMiddleOrBoth) {
+    for (int button : {int(ButtonLeftBit), int(ButtonRightBit)}) {
+        SCOPED_TRACE(button);
+        Mouse.buttons = ButtonLeftBit;
+        RedrawPanels = 0;
+        LastKey = KeyEnter;
+        ScriptLoad({Buttons(0), Buttons(ButtonMiddleBit), StillShowing(),
+                    Buttons(ButtonLeftBit | ButtonRightBit), StillShowing(),
+                    Buttons(0), StillShowing(), Buttons(button)});
+        ShowPreview();
+        ExpectBackInTheEditor();
+    }
+}
+
+TEST_F(PreviewTest, TheOpeningClickHeldDoesNotEndIt) {
+    ScriptLoad({StillShowing(), StillShowing(), StillShowing(), Buttons(0),
+                StillShowing(), Buttons(ButtonLeftBit)});
+    ShowPreview();
+    ExpectBackInTheEditor();
+}
+
+TEST_F(PreviewTest, ThePreviewSleepsThroughTheHostWhileItWaits) {
+    ScriptLoad({Buttons(0), StillShowing(), StillShowing(), Key(KeyEsc)});
+    ShowPreview();
+    EXPECT_EQ(ScriptIdles(), 4u);
+    EXPECT_EQ(ScriptFrames(), 0u);
+}
+
+TEST_F(PreviewTest, TheWindowMovesOnlyWhenTheBankChanges) {
+    EnterPreviewMode();
+    struct Step {
+        int x, y;
+        uint32_t moves;
+        uint16_t bank;
+    };
+    // Row 102 holds offset 65280..65919: columns 256 on lie in bank 1.
+    const Step steps[] = {{0, 0, 1, 0},     {639, 101, 1, 0}, {255, 102, 1, 0}, {256, 102, 2, 1},
+                          {0, 399, 3, 3},   {639, 399, 3, 3}, {5, 5, 4, 0},     {6, 5, 4, 0}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.x * 1000 + s.y);
+        PutPreviewPixel(uint16_t(s.x), uint16_t(s.y), 77);
+        EXPECT_EQ(Video.vesaWindowMoves, s.moves);
+        EXPECT_EQ(Video.vesaBank, s.bank);
+        EXPECT_EQ(Video.vesaFrame[s.y * 640 + s.x], 77);
+    }
+}
+
+TEST_F(PreviewTest, EnterAndLeaveLoadTheWorkingPaletteAfterTheModeSet) {
+    EnterPreviewMode();
+    EXPECT_EQ(Video.mode, ModeVesa);
+    EXPECT_TRUE(DacIsWorkingPalette());
+    Video.dac[3][0] = 0;
+    LeavePreviewMode();
+    EXPECT_EQ(Video.mode, Mode13h);
+    EXPECT_TRUE(DacIsWorkingPalette());
+}

@@ -1,0 +1,54 @@
+// Builders of scripted editor sessions. The scripted host applies one step
+// at every composed frame and at every poll of a waiting loop, so in a
+// session without waits each step is the input that the next editor pass
+// samples. Every builder appends to a Script; RunSession runs it from
+// start-up to the end of the program.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "devices/pc.h"
+#include "devices/script.h"
+
+using Script = std::vector<ScriptStep>;
+
+// The same input for the given number of passes.
+void Hold(Script& script, int passes = 1);
+// Moves the pointer with no button held.
+void MoveTo(Script& script, int x, int y, int passes = 1);
+// Puts the pointer at (x, y) with the given buttons held.
+void Press(Script& script, int x, int y, int buttons = ButtonLeftBit, int passes = 1);
+// Lets go of every button where the pointer is.
+void Release(Script& script, int passes = 1);
+// A click on a screen button: one pass hovering (which arms its latch),
+// one pass pressed, then the release. A button that waits for the release
+// takes that step in its wait, one that does not takes it as the next pass.
+void Click(Script& script, int x, int y, int buttons = ButtonLeftBit);
+// Presses at (x0, y0), moves in `moves` even steps to (x1, y1) holding the
+// buttons, one pass per step, then releases.
+void Drag(Script& script, int x0, int y0, int x1, int y1, int moves,
+          int buttons = ButtonLeftBit);
+// Keys pushed into the keyboard buffer at one step (all within one pass).
+void TypeKeys(Script& script, std::initializer_list<uint16_t> keys);
+void TypeKey(Script& script, uint16_t key);
+// Runs a check at the next step, after the pass that sampled the step
+// before it; the step itself keeps the input (one more pass).
+void Check(Script& script, std::function<void()> check);
+
+// The start picture: the key that chooses the palette (the start picture
+// consumes its first frame and one tick), pointer at (x, y), no button.
+void PastStartPicture(Script& script, uint16_t key = 0x1C0D, int x = 160, int y = 100);
+// Esc, and the step that the last pass composes before the loop ends.
+void RunToEsc(Script& script);
+
+// Loads the script and runs the editor; returns the exit code.
+int RunSession(const Script& script);
+
+// Writes a DAT picture of w x h pixels, all of one colour, into the working
+// directory under a DOS name such as "dat\new.dat".
+void WriteFlatDat(const std::string& dosName, int w, int h, uint8_t colour);
+// The files a session needs at the least: a 1 x 1 start picture.
+void WriteStartPicture(uint8_t colour = 9);

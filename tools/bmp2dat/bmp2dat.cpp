@@ -1,0 +1,85 @@
+// The BMP to DAT converter.
+#include "tools/bmp2dat/bmp2dat.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "devices/console.h"
+#include "devices/files.h"
+#include "devices/host.h"
+#include "devices/pc.h"
+#include "tools/toolsteps.h"
+
+bool Bmp2DatAccepts(const BmpHeader& h) {
+    bool checks = BmpFirstFailedCheck(h, Bmp2DatMaxWidth, Bmp2DatMaxHeight) == BmpCheckPassed;
+    return checks && h.biWidth >= 1 && h.biHeight >= 1;
+}
+
+bool ReadBmp2DatFile(const std::string& dosName, DatPicture& picture) {
+    FILE* file = OpenReadOrStop(dosName);
+    uint8_t bytes[BmpHeaderBytes];
+    ReadOrStop(file, bytes, sizeof bytes);
+    BmpHeader header;
+    BmpHeaderFromBytes(bytes, header);
+    if (!Bmp2DatAccepts(header)) {
+        CloseOrStop(file);
+        return false;
+    }
+    uint8_t palette[BmpPaletteBytes];
+    ReadOrStop(file, palette, sizeof palette);
+    SeekOrStop(file, long(header.bfOffBits));
+
+    uint32_t width = uint32_t(header.biWidth), height = uint32_t(header.biHeight);
+    uint32_t padding = BmpRowPadding(width);
+    picture.maxX = uint16_t(width - 1);
+    picture.maxY = uint16_t(height - 1);
+    picture.pixels.assign(size_t(width) * height, 0);
+    std::vector<uint8_t> row(width + padding);
+    for (uint32_t y = height; y-- > 0;) {
+        ReadOrStop(file, row.data(), row.size());
+        for (uint32_t x = 0; x < width; x++) picture.pixels[size_t(y) * width + x] = row[x];
+    }
+    CloseOrStop(file);
+    return true;
+}
+
+// Creates the file with its size record first, as the DAT writer does, so
+// that a name the file system refuses stops the program before the line.
+static void CreateDatHeader(const std::string& dosName, const DatPicture& picture) {
+    uint8_t record[4] = {uint8_t(picture.maxX), uint8_t(picture.maxX >> 8),
+                         uint8_t(picture.maxY), uint8_t(picture.maxY >> 8)};
+    FILE* file = CreateOrStop(dosName);
+    WriteOrStop(file, record, sizeof record);
+    CloseOrStop(file);
+}
+
+void RunBmp2Dat() {
+    ConsoleClearScreen();
+    ConsoleTextColour(TextRed);
+    ConsoleWriteLine("                       Konwerter plikow BMP do Plikow DAT ");
+    ConsoleWriteLine();
+    ConsoleTextColour(TextLightGrey);
+    ConsoleWrite("Podaj nazwe pliku :");
+    std::string bmpName = ReadAnswer(Bmp2DatBmpNameLength);
+    DatPicture picture;
+    if (!ReadBmp2DatFile(bmpName, picture)) {
+        ConsoleWriteLine("Error: Niewlasciwy plik BMP !!!");
+        ExitProgram(1);
+    }
+
+    ConsoleWrite("Podaj nawa nazwe pliku :");
+    std::string datName = ReadAnswer(Bmp2DatDatNameLength);
+    CreateDatHeader(datName, picture);
+    ConsoleWriteLine("x " + std::to_string(picture.maxX) + " y " + std::to_string(picture.maxY) +
+                     " size 4");
+    WriteDat(datName, picture);
+
+    SetGraphicsMode();
+    ShowDatPicture(picture);
+    picture = {};
+    ConsoleReadLine();
+    SetTextMode();
+    SetTextMode();
+    ExitProgram(0);
+}

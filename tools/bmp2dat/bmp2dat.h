@@ -1,0 +1,26 @@
+// bmp2dat: asks for an 8-bit BMP of at most 320 x 200 pixels and a DAT name,
+// writes the picture as a DAT file, then shows it under the default colours
+// of mode 13h until Enter. A BMP it cannot convert is refused with a message
+// and exit code 1, and no DAT file is made.
+#pragma once
+#include <string>
+
+#include "formats/bmp.h"
+#include "formats/dat.h"
+
+constexpr size_t Bmp2DatBmpNameLength = 15;    // characters kept of the BMP name
+constexpr size_t Bmp2DatDatNameLength = 255;   // characters kept of the DAT name
+constexpr int Bmp2DatMaxWidth = 320;
+constexpr int Bmp2DatMaxHeight = 200;
+
+// The four groups of checks, all evaluated: signature, reserved words,
+// planes and compression; 8 bits per pixel; width and height within
+// 320 x 200. A width or height below 1 leaves no picture and fails too.
+bool Bmp2DatAccepts(const BmpHeader& header);
+
+// Reads the BMP's header and, when it passes, its rows into the picture
+// (the palette is read and dropped). False when the header was refused.
+bool ReadBmp2DatFile(const std::string& dosName, DatPicture& picture);
+
+// The whole program; ends through ExitProgram.
+[[noreturn]] void RunBmp2Dat();

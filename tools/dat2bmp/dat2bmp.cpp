@@ -1,0 +1,54 @@
+// The DAT to BMP converter.
+#include "tools/dat2bmp/dat2bmp.h"
+
+#include <cstdint>
+
+#include "devices/console.h"
+#include "devices/files.h"
+#include "devices/host.h"
+#include "devices/pc.h"
+#include "formats/bmp.h"
+#include "tools/toolsteps.h"
+
+void WriteDat2BmpFile(const std::string& dosName, const DatPicture& picture) {
+    uint32_t width = uint32_t(picture.maxX) + 1, height = uint32_t(picture.maxY) + 1;
+    if (picture.pixels.size() < size_t(width) * height) RunError(100);
+
+    // The default colours are those the mode switch loads.
+    SetGraphicsMode();
+    PaletteEntry palette[256] = {};
+    DacRead(palette);
+    SetTextMode();
+
+    int error = WriteBmpFile(DosPath(dosName), width, height, palette, picture.pixels.data(),
+                             width, true);
+    if (error != 0) RunError(RunErrorCode(error, true));
+}
+
+void RunDat2Bmp() {
+    ConsoleClearScreen();
+    ConsoleTextColour(TextRed);
+    ConsoleWriteLine("                       Konwerter plikow DAT do Plikow BMP ");
+    ConsoleWriteLine();
+    ConsoleTextColour(TextLightGrey);
+    ConsoleWrite("Podaj nazwe pliku DAT do odczytu :");
+    std::string datName = ReadAnswer(Dat2BmpNameLength);
+    if (!FileExists(datName)) ExitProgram(0);
+
+    uint16_t maxX, maxY;
+    ReadDatSize(datName, maxX, maxY);
+    WriteDatSizeLine(maxX, maxY);
+    DatPicture picture;
+    ReadDat(datName, picture);
+
+    ConsoleWrite("Podaj nazwe pliku BMP do zapisu :");
+    std::string bmpName = ReadAnswer(Dat2BmpNameLength);
+    WriteDat2BmpFile(bmpName, picture);
+
+    SetGraphicsMode();
+    ShowDatPicture(picture);
+    picture = {};
+    ConsoleReadLine();
+    SetTextMode();
+    ExitProgram(0);
+}

@@ -1,0 +1,14 @@
+// datview: asks for a DAT picture, reports its size, and after Enter shows
+// it under the default colours of mode 13h until Enter again.
+#pragma once
+#include <string>
+
+constexpr size_t DatViewNameLength = 15;   // characters kept of the answer
+
+// The title "Przeglądarka plików DAT" (with its leading spaces) in the
+// character set of the terminal's locale; where that set has no Polish
+// letters, without their marks.
+std::string DatViewTitle();
+
+// The whole program; ends through ExitProgram.
+[[noreturn]] void RunDatView();

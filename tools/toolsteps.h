@@ -1,0 +1,48 @@
+// Steps the companion programs share: the answers typed on the console, the
+// DAT size header and the picture on the 320 x 200 screen.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "devices/console.h"
+#include "devices/files.h"
+#include "devices/host.h"
+#include "devices/pc.h"
+#include "formats/dat.h"
+
+// One line of input, of which only the first limit characters are kept.
+inline std::string ReadAnswer(size_t limit) {
+    std::string line = ConsoleReadLine();
+    if (line.size() > limit) line.resize(limit);
+    return line;
+}
+
+// Reads the two header words of a DAT file that passed FileExists.
+inline void ReadDatSize(const std::string& dosName, uint16_t& maxX, uint16_t& maxY) {
+    uint8_t header[4];
+    FILE* file = OpenReadOrStop(dosName);
+    ReadOrStop(file, header, sizeof header);
+    CloseOrStop(file);
+    maxX = uint16_t(header[0] | header[1] << 8);
+    maxY = uint16_t(header[2] | header[3] << 8);
+}
+
+// "Wymiary pliku DAT : X <MaxX> Y <MaxY>", the raw header words.
+inline void WriteDatSizeLine(uint16_t maxX, uint16_t maxY) {
+    ConsoleWriteLine("Wymiary pliku DAT : X " + std::to_string(maxX) + " Y " +
+                     std::to_string(maxY));
+}
+
+// Puts the picture's top-left corner at the screen's; what lies beyond the
+// 320 x 200 screen is not drawn.
+inline void ShowDatPicture(const DatPicture& picture) {
+    uint32_t width = uint32_t(picture.maxX) + 1, height = uint32_t(picture.maxY) + 1;
+    uint32_t shownWidth = width < ScreenWidth ? width : ScreenWidth;
+    uint32_t shownHeight = height < ScreenHeight ? height : ScreenHeight;
+    if (picture.pixels.size() < size_t(width) * height) return;
+    for (uint32_t row = 0; row < shownHeight; row++)
+        for (uint32_t column = 0; column < shownWidth; column++)
+            Video.frame[row * ScreenWidth + column] = picture.pixels[size_t(row) * width + column];
+    HostPresent();
+}
