@@ -93,3 +93,24 @@ void WriteFlatDat(const std::string& dosName, int w, int h, uint8_t colour) {
 }
 
 void WriteStartPicture(uint8_t colour) { WriteFlatDat("dat\\new.dat", 1, 1, colour); }
+
+void WriteTinyArt() {
+    static const struct {
+        const char* name;
+        int slot;
+    } files[] = {
+        // file              slot
+        {"dat\\kursor.dat", 2},   {"dat\\kursor1.dat", 7}, {"dat\\menu.dat", 3},
+        {"dat\\butext.dat", 4},   {"dat\\button2.dat", 24}, {"dat\\pobut.dat", 25},
+        {"dat\\buttge.dat", 26},  {"dat\\buttok.dat", 27}, {"dat\\butkf.dat", 28},
+        {"dat\\eye.dat", 29},     {"dat\\saveb.dat", 31},  {"dat\\butpal.dat", 32},
+        {"dat\\loadb.dat", 30},   {"dat\\right.dat", 5},   {"dat\\left.dat", 6},
+        {"dat\\up.dat", 8},       {"dat\\down.dat", 9},    {"dat\\far.dat", 10},
+        {"dat\\pedz.dat", 11},    {"dat\\clr.dat", 20},    {"dat\\l0.dat", 12},
+        {"dat\\l1.dat", 13},      {"dat\\l2.dat", 14},     {"dat\\l3.dat", 15},
+        {"dat\\l4.dat", 16},      {"dat\\p1.dat", 17},     {"dat\\p2.dat", 18},
+        {"dat\\p3.dat", 19},      {"dat\\gom.dat", 21},    {"dat\\bup.dat", 22},
+        {"dat\\bdow.dat", 23},
+    };
+    for (const auto& file : files) WriteFlatDat(file.name, 2, 2, TinyArtColour(file.slot));
+}

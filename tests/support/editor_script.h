@@ -52,3 +52,8 @@ int RunSession(const Script& script);
 void WriteFlatDat(const std::string& dosName, int w, int h, uint8_t colour);
 // The files a session needs at the least: a 1 x 1 start picture.
 void WriteStartPicture(uint8_t colour = 9);
+
+// Every interface art file as a 2 x 2 picture in the colour of its slot
+// (TinyArtColour), so a test can tell the pieces apart on the screen.
+void WriteTinyArt();
+constexpr uint8_t TinyArtColour(int slot) { return uint8_t(150 + slot); }
