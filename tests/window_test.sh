@@ -4,8 +4,8 @@
 # key words typed in the window, resizing with bars, the 640 x 400 mode,
 # text mode hiding the window, and closing it ending the program with 0.
 set -u
-build=$1
-source_dir=$2
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
 source "$source_dir/tests/lib/xvfb.sh"
 probe="$build/hostprobe"
 xwd="$source_dir/tests/lib/xwd.py"
