@@ -36,6 +36,14 @@ void HostIdle(int milliseconds);
 void ConvertFrame(const uint8_t* indices, int count, const uint8_t dac[256][3],
                   uint32_t* out);
 
+// The present path's test for a new picture: when the display is a
+// graphics mode whose mode, frame or colour table differ from the last
+// call's, converts its frame into out (room for 640 x 400 pixels), gives
+// its size and returns true; otherwise returns false and leaves out alone.
+bool ConvertFrameIfChanged(uint32_t* out, int& width, int& height);
+// Makes the next ConvertFrameIfChanged convert whatever is shown.
+void ForgetConvertedFrame();
+
 // Thrown by the scripted host's ExitProgram.
 struct ProgramExit {
     int code;

@@ -1,17 +1,377 @@
-// The programs' host (first cut: headless only).
+// The programs' host: an SDL window when a display is available, headless
+// otherwise. It only translates: the frame and colour table into the
+// window's pixels, window events into the keyboard buffer and mouse state.
+#include <SDL.h>
+#include <time.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "devices/console.h"
+#include "devices/files.h"
 #include "devices/host.h"
+#include "devices/keymap.h"
 #include "devices/pc.h"
 
 HostKind ActiveHost = HostHeadless;
 
-void HostStart(const char*) { ActiveHost = HostHeadless; }
-void HostPresent() {}
-void HostPump() {}
-void HostIdle(int) {}
+constexpr int DefaultWidth = 960;               // 320 pixels 3 times as wide,
+constexpr int DefaultHeight = 720;              // 200 rows 3.6 times as tall: 4:3
+constexpr uint64_t FramePeriod = 1000000000 / 70;  // ns: the 70 Hz of mode 13h
+constexpr uint64_t PumpPeriod = 500000;         // ns between two event pumps
+constexpr uint64_t ShortestPress = 40000000;    // ns a button press reads as held at least
+
+static struct {
+    const char* title;
+    bool videoUp;                 // SDL's video runs on a real display
+    SDL_Window* window;           // opened at the first graphics frame
+    SDL_Renderer* renderer;
+    SDL_Texture* frameTexture;    // the frame as converted, 320 x 200 or 640 x 400
+    int frameWidth, frameHeight;
+    SDL_Texture* scaledTexture;   // the frame enlarged by whole factors, nearest neighbour
+    int scaledWidth, scaledHeight;
+    bool shown;                   // the window is on the screen
+    bool needsRender;             // the window must be drawn again (exposed, resized)
+    uint64_t nextFrame;           // ns: the earliest moment of the next present
+    uint64_t lastPump;            // ns: the last event pump
+    uint64_t pressedAt[3];        // ns: the last press of left, right, middle
+    uint16_t pendingKey;          // key word whose typed text may still follow
+    bool hasPendingKey;
+    bool pendingTakesText;        // the text replaces the pending key's character
+    bool pointerMoved;            // SDL has seen the pointer move over the window
+    uint32_t pixels[VesaBytes];   // the converted frame
+} host = {};
+
+static uint64_t Now() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
+}
+
+static void SleepUntil(uint64_t moment) {
+    struct timespec until = {time_t(moment / 1000000000u), long(moment % 1000000000u)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+    }
+}
+
+static void SleepMilliseconds(int milliseconds) {
+    if (milliseconds > 0) SleepUntil(Now() + uint64_t(milliseconds) * 1000000u);
+}
+
+static void StopOnHeapOverflow() { RunError(203); }
+
+void HostStart(const char* title) {
+    host.title = title;
+    std::set_new_handler(StopOnHeapOverflow);
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 && *x11) || (wayland && *wayland)) {
+        // Ctrl+C in the terminal stops the program through the console's handler.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0)) {
+                host.videoUp = true;
+                ActiveHost = HostWindow;
+                Mouse.present = 1;
+                return;
+            }
+            SDL_Quit();
+        }
+    }
+    ActiveHost = HostHeadless;
+    Mouse.present = 0;
+}
+
+// The part of a w x h area that shows the screen: the largest 4:3 rectangle,
+// centred (bars only when the area is not 4:3 itself).
+static SDL_Rect DrawnArea(int w, int h) {
+    SDL_Rect area = {0, 0, w, h};
+    if (int64_t(w) * 3 > int64_t(h) * 4) {
+        area.w = h * 4 / 3;
+        area.x = (w - area.w) / 2;
+    } else {
+        area.h = w * 3 / 4;
+        area.y = (h - area.h) / 2;
+    }
+    if (area.w < 1) area.w = 1;
+    if (area.h < 1) area.h = 1;
+    return area;
+}
+
+static void DropTextures() {
+    if (host.frameTexture) SDL_DestroyTexture(host.frameTexture);
+    if (host.scaledTexture) SDL_DestroyTexture(host.scaledTexture);
+    host.frameTexture = host.scaledTexture = nullptr;
+    host.frameWidth = host.frameHeight = host.scaledWidth = host.scaledHeight = 0;
+    ForgetConvertedFrame();
+}
+
+static void CloseWindow() {
+    DropTextures();
+    if (host.renderer) SDL_DestroyRenderer(host.renderer);
+    if (host.window) SDL_DestroyWindow(host.window);
+    host.renderer = nullptr;
+    host.window = nullptr;
+    host.shown = false;
+}
+
+// Gives up the window after a failure: the program goes on headless.
+static void FallBackToHeadless(const char* what) {
+    std::fprintf(stderr, "%s: %s; going on without a window\n", what, SDL_GetError());
+    CloseWindow();
+    SDL_Quit();
+    host.videoUp = false;
+    ActiveHost = HostHeadless;
+}
+
+static bool OpenWindow() {
+    if (host.window) return true;
+    if (!host.videoUp) return false;
+    host.window = SDL_CreateWindow(host.title ? host.title : "", SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, DefaultWidth, DefaultHeight,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (!host.window) {
+        FallBackToHeadless("window");
+        return false;
+    }
+    SDL_SetWindowMinimumSize(host.window, 320, 240);
+    host.renderer = SDL_CreateRenderer(host.window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (!host.renderer)
+        host.renderer = SDL_CreateRenderer(host.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!host.renderer) {
+        FallBackToHeadless("renderer");
+        return false;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    return true;
+}
+
+// Makes the textures fit the frame size and the window's drawn area.
+static bool FitTextures(int frameWidth, int frameHeight, const SDL_Rect& drawn) {
+    if (!host.frameTexture || host.frameWidth != frameWidth || host.frameHeight != frameHeight) {
+        DropTextures();
+        host.frameTexture = SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STREAMING, frameWidth, frameHeight);
+        if (!host.frameTexture) return false;
+        SDL_SetTextureScaleMode(host.frameTexture, SDL_ScaleModeNearest);
+        host.frameWidth = frameWidth;
+        host.frameHeight = frameHeight;
+    }
+    int across = (drawn.w + frameWidth - 1) / frameWidth, down = (drawn.h + frameHeight - 1) / frameHeight;
+    if (across < 1) across = 1;
+    if (down < 1) down = 1;
+    if (across > 8) across = 8;
+    if (down > 8) down = 8;
+    if (!host.scaledTexture || host.scaledWidth != across * frameWidth || host.scaledHeight != down * frameHeight) {
+        if (host.scaledTexture) SDL_DestroyTexture(host.scaledTexture);
+        host.scaledWidth = across * frameWidth;
+        host.scaledHeight = down * frameHeight;
+        host.scaledTexture = SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                               host.scaledWidth, host.scaledHeight);
+        if (!host.scaledTexture) return false;
+        SDL_SetTextureScaleMode(host.scaledTexture, SDL_ScaleModeLinear);
+    }
+    return true;
+}
+
+// Draws the frame texture into the window: whole factors first, then the
+// smooth last step, so that every row comes out the same height.
+static void RenderWindow() {
+    int outputWidth, outputHeight;
+    if (SDL_GetRendererOutputSize(host.renderer, &outputWidth, &outputHeight) != 0) return;
+    SDL_Rect drawn = DrawnArea(outputWidth, outputHeight);
+    if (!FitTextures(host.frameWidth, host.frameHeight, drawn)) return;
+    SDL_SetRenderTarget(host.renderer, host.scaledTexture);
+    SDL_RenderCopy(host.renderer, host.frameTexture, nullptr, nullptr);
+    SDL_SetRenderTarget(host.renderer, nullptr);
+    SDL_SetRenderDrawColor(host.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(host.renderer);
+    SDL_RenderCopy(host.renderer, host.scaledTexture, nullptr, &drawn);
+    SDL_RenderPresent(host.renderer);
+}
+
+// Shows the current display: text mode hides the window, a graphics mode
+// opens it; the frame is converted and uploaded only when it changed.
+static void ShowDisplay() {
+    if (Video.mode != Mode13h && Video.mode != ModeVesa) {
+        if (host.shown) {
+            SDL_HideWindow(host.window);
+            host.shown = false;
+        }
+        return;
+    }
+    if (!OpenWindow()) return;
+    if (!host.frameTexture) ForgetConvertedFrame();
+    int width, height;
+    if (ConvertFrameIfChanged(host.pixels, width, height)) {
+        int outputWidth, outputHeight;
+        SDL_GetRendererOutputSize(host.renderer, &outputWidth, &outputHeight);
+        if (!FitTextures(width, height, DrawnArea(outputWidth, outputHeight))) {
+            ForgetConvertedFrame();
+            return;
+        }
+        SDL_UpdateTexture(host.frameTexture, nullptr, host.pixels, width * 4);
+        host.needsRender = true;
+    }
+    if (!host.shown) {
+        SDL_ShowWindow(host.window);
+        host.shown = true;
+        host.needsRender = true;
+    }
+    if (host.needsRender) {
+        host.needsRender = false;
+        RenderWindow();
+    }
+}
+
+static uint8_t KeyModifiers(uint16_t sdlModifiers) {
+    uint8_t modifiers = 0;
+    if (sdlModifiers & KMOD_SHIFT) modifiers |= KeyShift;
+    if (sdlModifiers & KMOD_CTRL) modifiers |= KeyCtrl;
+    if (sdlModifiers & KMOD_LALT) modifiers |= KeyAlt;
+    if (sdlModifiers & KMOD_NUM) modifiers |= KeyNumLock;
+    return modifiers;
+}
+
+static void FlushPendingKey() {
+    if (host.hasPendingKey) PushKey(host.pendingKey);
+    host.hasPendingKey = false;
+}
+
+static void ToggleFullScreen() {
+    bool full = SDL_GetWindowFlags(host.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(host.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    host.needsRender = true;
+}
+
+// A key press waits until the end of its pump for the text the layout types
+// with it; keys without text go into the buffer with the table's character.
+static void TakeKeyPress(const SDL_KeyboardEvent& press) {
+    FlushPendingKey();
+    if (press.keysym.scancode == SDL_SCANCODE_F11) {
+        if (!press.repeat && host.window) ToggleFullScreen();
+        return;
+    }
+    uint8_t modifiers = KeyModifiers(press.keysym.mod);
+    uint16_t word = KeyWordForUsage(press.keysym.scancode, modifiers);
+    if (word == 0) return;
+    host.pendingKey = word;
+    host.hasPendingKey = true;
+    host.pendingTakesText = KeyTypesText(press.keysym.scancode) && !(modifiers & (KeyCtrl | KeyAlt));
+}
+
+static void TakeText(const char* text) {
+    bool ascii = text[0] > 0 && text[1] == 0;
+    if (host.hasPendingKey) {
+        if (host.pendingTakesText && ascii) host.pendingKey = uint16_t((host.pendingKey & 0xFF00) | uint8_t(text[0]));
+        FlushPendingKey();
+        return;
+    }
+    for (; *text; text++)
+        if (uint8_t(*text) < 128) PushKey(KeyWordForCharacter(uint8_t(*text)));
+}
+
+static void TakeEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: ExitProgram(0);
+        case SDL_KEYDOWN: TakeKeyPress(event.key); break;
+        case SDL_TEXTINPUT: TakeText(event.text.text); break;
+        case SDL_MOUSEMOTION: host.pointerMoved = true; break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) host.pressedAt[0] = Now();
+            if (event.button.button == SDL_BUTTON_RIGHT) host.pressedAt[1] = Now();
+            if (event.button.button == SDL_BUTTON_MIDDLE) host.pressedAt[2] = Now();
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) ExitProgram(0);
+            host.needsRender = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            DropTextures();
+            host.needsRender = true;
+            break;
+        default: break;
+    }
+}
+
+// The pointer as it is now, in screen pixels of the drawn area.
+static void ReadMouse() {
+    int wx, wy, w, h;
+    uint32_t state = SDL_GetMouseState(&wx, &wy);
+    if (!host.pointerMoved) {
+        // Until it moves, SDL does not know where the pointer stands: ask the display.
+        int left, top;
+        SDL_GetGlobalMouseState(&wx, &wy);
+        SDL_GetWindowPosition(host.window, &left, &top);
+        wx -= left;
+        wy -= top;
+    }
+    SDL_GetWindowSize(host.window, &w, &h);
+    SDL_Rect drawn = DrawnArea(w, h);
+    int x = int(int64_t(wx - drawn.x) * ScreenWidth / drawn.w);
+    int y = int(int64_t(wy - drawn.y) * ScreenHeight / drawn.h);
+    Mouse.x = uint16_t(x < 0 ? 0 : x > ScreenWidth - 1 ? ScreenWidth - 1 : x);
+    Mouse.y = uint16_t(y < 0 ? 0 : y > ScreenHeight - 1 ? ScreenHeight - 1 : y);
+    // A click shorter than a frame still reads as held for a moment.
+    uint64_t now = Now();
+    uint8_t buttons = 0;
+    if ((state & SDL_BUTTON_LMASK) || now - host.pressedAt[0] < ShortestPress) buttons |= ButtonLeftBit;
+    if ((state & SDL_BUTTON_RMASK) || now - host.pressedAt[1] < ShortestPress) buttons |= ButtonRightBit;
+    if ((state & SDL_BUTTON_MMASK) || now - host.pressedAt[2] < ShortestPress) buttons |= ButtonMiddleBit;
+    Mouse.buttons = buttons;
+}
+
+void HostPump() {
+    if (!host.videoUp) return;
+    uint64_t now = Now();
+    if (now - host.lastPump < PumpPeriod) return;
+    host.lastPump = now;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) TakeEvent(event);
+    FlushPendingKey();
+    if (host.window) ReadMouse();
+}
+
+// Sleeps to the next frame's moment, then sets the one after it.
+static void PaceFrame() {
+    uint64_t now = Now();
+    if (host.nextFrame > now) {
+        SleepUntil(host.nextFrame);
+        now = host.nextFrame;
+    }
+    host.nextFrame = now + FramePeriod;
+}
+
+void HostPresent() {
+    if (host.videoUp) {
+        ShowDisplay();
+        HostPump();
+    }
+    PaceFrame();
+}
+
+void HostIdle(int milliseconds) {
+    if (host.videoUp) {
+        uint64_t now = Now();
+        if (now >= host.nextFrame || host.needsRender) {
+            ShowDisplay();
+            host.nextFrame = now + FramePeriod;
+        }
+        HostPump();
+    }
+    SleepMilliseconds(milliseconds);
+}
+
 [[noreturn]] void ExitProgram(int code) {
     ConsoleRestore();
+    if (host.videoUp) {
+        CloseWindow();
+        SDL_Quit();
+        host.videoUp = false;
+    }
     std::exit(code);
 }

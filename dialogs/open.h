@@ -3,9 +3,26 @@
 #include <cstdint>
 #include <string>
 
-extern uint16_t SelectedRow;
-extern uint16_t ListTop;
+extern uint16_t SelectedRow;   // highlighted screen row, 3..20
+extern uint16_t ListTop;       // scroll offset of the list, 0..N - 20
 
 void OpenDialog();
 void LoadBmp(const std::string& name);
 uint16_t DrawFileList(int16_t x, int16_t y, uint16_t top, uint16_t selected);
+
+// Messages of the full-screen error page shared by loading and saving.
+enum : int {
+    FileMessageFormat = 1,      // not a BMP of the subset (also a size of zero or below)
+    FileMessageBits = 2,        // not 8 bits per pixel
+    FileMessageWidth = 3,       // wider than 640
+    FileMessageHeight = 4,      // higher than 400
+    FileMessageUnreadable = 5,  // cannot be opened or read whole (cut short, a directory)
+    FileMessageUnwritable = 6,  // the save could not be made, or the name is refused
+};
+
+// Fills the OverlayLayer with colour 54, letters the message's lines, shows
+// one frame and waits (sleeping) until a key waits; the key stays waiting.
+void ShowFileMessage(int message);
+
+// Frees the file list of an interrupted run.
+void ResetOpenDialog();

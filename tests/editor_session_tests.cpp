@@ -309,3 +309,60 @@ TEST_F(EditorSession, WaitingForTheReleaseComposesNoFrame) {
     EXPECT_EQ(RunSession(s), 0);
     EXPECT_GE(ScriptIdles(), 5u);
 }
+
+TEST_F(EditorSession, InTextEntryTheKeyGoesToTheLineAndArrowsDoNotScroll) {
+    Script s;
+    PastStartPicture(s);
+    TypeKey(s, KeyEnter);
+    Click(s, 36, 27);    // text on
+    Click(s, 100, 150);  // placement: TextX 96, TextY 150
+    TypeKey(s, 0x1E61);  // a
+    TypeKey(s, 0x3062);  // b
+    Check(s, [] {
+        EXPECT_EQ(TextToolActive, 1);
+        EXPECT_EQ(TextBuffer, "ab");
+        EXPECT_EQ(TextX, 96);
+        EXPECT_EQ(TextY, 150);
+    });
+    TypeKey(s, KeyRight);
+    Check(s, [] {
+        EXPECT_EQ(ViewOrigin.x, 0);
+        EXPECT_EQ(TextBuffer.substr(0, 2), "ab");
+    });
+    TypeKey(s, 0x0E08);  // Backspace takes the arrow's character away again
+    TypeKey(s, KeyEnter);
+    Check(s, [&] {
+        EXPECT_EQ(TextToolActive, 0);
+        EXPECT_EQ(DrawEnabled, 1);
+        EXPECT_EQ(TextBuffer, "ab") << "lettering keeps the line";
+        int ink = 0;
+        for (int y = 150; y < 158; y++)
+            for (int x = 97; x <= 112; x++) ink += Pixel(x, y) == 46;
+        EXPECT_GT(ink, 0);
+    });
+    // Outside text entry the next key takes one character away.
+    TypeKey(s, KeyDigit3);
+    Check(s, [] { EXPECT_EQ(TextBuffer, "a"); });
+    RunToEsc(s);
+    EXPECT_EQ(RunSession(s), 0);
+}
+
+TEST_F(EditorSession, EscEndsTheProgramFromTextEntryAndFromZoomEditing) {
+    for (bool zoom : {false, true}) {
+        SCOPED_TRACE(zoom ? "zoom editing" : "text entry");
+        ResetProgramState();
+        Script s;
+        PastStartPicture(s);
+        TypeKey(s, KeyEnter);
+        if (zoom) {
+            Click(s, 13, 27);
+            Click(s, 200, 100);
+        } else {
+            Click(s, 36, 27);
+        }
+        Check(s, [zoom] { EXPECT_EQ(zoom ? ZoomMode : TextToolActive, 1); });
+        RunToEsc(s);
+        EXPECT_EQ(RunSession(s), 0);
+        EXPECT_EQ(ScriptStepsLeft(), 0u);
+    }
+}

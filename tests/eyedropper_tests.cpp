@@ -6,6 +6,9 @@
 #include "devices/script.h"
 #include "editor/colourtools.h"
 #include "editor/state.h"
+#include "editor/editor.h"
+#include "sprites/sprites.h"
+#include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
 static uint8_t Pattern(int x, int y) { return uint8_t(x * 3 + y * 17 + 1); }
@@ -138,4 +141,121 @@ TEST_F(EyedropperTest, DrawPickSwatchHonoursItsLimits) {
             EXPECT_EQ(CursorLayer[c.y * 320 + c.x], 55);
         }
     }
+}
+
+// Editor sessions: the eyedropper switched on by its button.
+
+// Every piece of interface art, as 1 x 1 transparent pictures, so the frame
+// shows nothing but the picture, fills and the tools' marks.
+static const char* const ArtFiles[] = {
+    "kursor", "kursor1", "menu", "butext", "button2", "pobut", "buttge", "buttok",
+    "butkf",  "eye",     "saveb", "butpal", "loadb",  "right", "left",  "up",
+    "down",   "far",     "pedz", "spr",    "clr",    "l0",    "l1",    "l2",
+    "l3",     "l4",      "p1",   "p2",     "p3",     "gom",   "bup",   "bdow",
+};
+
+// The editor as its loop runs with the toolbar shown, over the pattern.
+static void StartEditing() {
+    for (const char* name : ArtFiles) WriteFlatDat(std::string("dat\\") + name + ".dat", 1, 1, 0);
+    StartUp(40);
+    LoadInterfaceSprites();
+    for (int y = 0; y < 400; y++)
+        for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), Pattern(x, y));
+    EditorActive = 1;
+    PanelsVisible = 1;
+    CanvasLeft = 50;
+    DrawEnabled = 1;
+    RedrawPanels = 1;
+    CurrentColour = 46;
+    BackgroundColour = 31;
+    ZoomFactor = 4;
+    PenKind = 1;
+    Mouse = {160, 100, 0, 1};
+}
+
+// Runs editor passes until the script is used up; false when Esc ended
+// the loop. One more step lets the last pass compose its frame.
+static bool RunPasses(Script script) {
+    Hold(script);
+    ScriptLoad(script);
+    while (ScriptStepsLeft() > 0)
+        if (!RunEditorPass()) return false;
+    return true;
+}
+
+class EyedropperSessionTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        StartEditing();
+    }
+    static void EyedropperButton(Script& s) { Click(s, 13, 42); }
+};
+
+TEST_F(EyedropperSessionTest, PickWithTheLeftButtonAndEndWithTheRight) {
+    Script s;
+    TypeKey(s, KeyRight);
+    EyedropperButton(s);
+    MoveTo(s, 150, 90);
+    Check(s, [] {
+        EXPECT_EQ(EyedropperActive, 1);
+        EXPECT_EQ(DrawEnabled, 0);
+        EXPECT_EQ(Video.frame[97 * 320 + 161], 55);
+        EXPECT_EQ(Video.frame[98 * 320 + 162], 46);
+    });
+    Drag(s, 150, 90, 170, 90, 2);
+    Check(s, [] {
+        EXPECT_EQ(CurrentColour, Pattern(16 + 170, 90));
+        EXPECT_EQ(Video.frame[98 * 320 + 182], Pattern(16 + 170, 90));
+    });
+    Press(s, 200, 120, ButtonRightBit);
+    Release(s);
+    Check(s, [] {
+        EXPECT_EQ(EyedropperActive, 0);
+        EXPECT_EQ(DrawEnabled, 1);
+        EXPECT_EQ(CurrentColour, Pattern(186, 90));
+        EXPECT_NE(Video.frame[127 * 320 + 211], 55) << "the box ends with the eyedropper";
+    });
+    EXPECT_TRUE(RunPasses(s));
+    // Neither the picking nor the drag painted.
+    ViewOrigin = {0, 0};
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) ASSERT_EQ(GetPicturePixel(uint16_t(y), uint16_t(x)), Pattern(x, y));
+}
+
+TEST_F(EyedropperSessionTest, NearTheEdgeTheBoxIsLeftOutButPickingWorks) {
+    Script s;
+    EyedropperButton(s);
+    MoveTo(s, 300, 180);
+    Press(s, 300, 180);
+    Release(s);
+    Check(s, [] {
+        EXPECT_EQ(CurrentColour, Pattern(300, 180));
+        // The frame is the picture, but for the current-colour box of the toolbar.
+        int covered = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++) {
+                bool indicator = x >= 2 && x <= 21 && y >= 191 && y <= 197;
+                covered += !indicator && Video.frame[y * 320 + x] != Pattern(x, y);
+            }
+        EXPECT_EQ(covered, 0);
+    });
+    EXPECT_TRUE(RunPasses(s));
+}
+
+TEST_F(EyedropperSessionTest, InZoomEditingItPicksTheMagnifiedPixel) {
+    Script s;
+    Click(s, 13, 27);     // zoom panel
+    Click(s, 76, 111);    // 8x
+    Click(s, 200, 100);
+    MoveTo(s, 150, 90);
+    EyedropperButton(s);
+    MoveTo(s, 150, 90);
+    Press(s, 150, 90);
+    Release(s);
+    Check(s, [] {
+        EXPECT_EQ(ZoomMode, 1);
+        EXPECT_EQ(CurrentColour, Pattern(200 + 150 / 8, 100 + 90 / 8));
+    });
+    EXPECT_TRUE(RunPasses(s));
 }

@@ -64,3 +64,71 @@ TEST_F(PcTest, TwoButtonsTogetherReadAsNone) {
     Mouse.buttons = ButtonMiddleBit;
     EXPECT_EQ(MouseButtons(), 4);
 }
+
+TEST_F(PcTest, DacWriteAndReadKeepTheSixBitsOfEachChannel) {
+    const struct {
+        uint8_t written, readBack;
+    } cases[] = {{255, 252}, {3, 0}, {4, 4}, {128, 128}, {0, 0}, {253, 252}};
+    PaletteEntry in[256] = {}, out[256] = {};
+    for (int i = 0; i < 6; i++) in[i] = {cases[i].written, cases[5 - i].written, cases[i].written, 0};
+    for (int i = 0; i < 256; i++) out[i].reserved = uint8_t(i);
+    DacWrite(in);
+    DacRead(out);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(out[i].blue, cases[i].readBack) << i;
+        EXPECT_EQ(out[i].green, cases[5 - i].readBack) << i;
+        EXPECT_EQ(out[i].red, cases[i].readBack) << i;
+    }
+    for (int i = 0; i < 256; i++) EXPECT_EQ(out[i].reserved, i);
+}
+
+TEST_F(PcTest, DacPortsWriteRedGreenBlueAndMoveOn) {
+    DacSetWriteIndex(255);
+    for (uint8_t v : {1, 2, 3, 4, 5, 6}) DacWriteData(v);
+    EXPECT_EQ(Video.dac[255][0], 1);
+    EXPECT_EQ(Video.dac[255][2], 3);
+    EXPECT_EQ(Video.dac[0][0], 4);
+    EXPECT_EQ(Video.dac[0][2], 6);
+    DacSetReadIndex(0);
+    EXPECT_EQ(DacReadData(), 4);
+    DacSetReadIndex(255);
+    EXPECT_EQ(DacReadData(), 1);
+    EXPECT_EQ(DacReadData(), 2);
+    EXPECT_EQ(DacReadData(), 3);
+    EXPECT_EQ(DacReadData(), 4);
+}
+
+TEST_F(PcTest, PeekKeyLeavesTheKeyAloneWhenNoneWaitsAndFlushNeverWaits) {
+    uint16_t key = 0x1234;
+    FlushKeys();
+    FlushKeys();
+    EXPECT_FALSE(PeekKey(key));
+    EXPECT_EQ(key, 0x1234);
+    EXPECT_FALSE(KeyWaiting());
+}
+
+TEST_F(PcTest, ReadKeyGivesZeroThenTheScanForKeysWithoutCharacter) {
+    const struct {
+        uint16_t word;
+        int first, second;
+    } cases[] = {
+        {0x3B00, 0, 0x3B}, {0x4800, 0, 0x48}, {0x50E0, 0, 0x50}, {0x4DE0, 0, 0x4D},
+        {0x011B, 27, -1},  {0x1C0D, 13, -1},  {0xE00D, 13, -1},  {0x0231, '1', -1},
+    };
+    for (const auto& c : cases) {
+        PushKey(c.word);
+        EXPECT_EQ(TakeKeyCharacter(), c.first) << std::hex << c.word;
+        EXPECT_EQ(TakeKeyCharacter(), c.second) << std::hex << c.word;
+    }
+}
+
+TEST_F(PcTest, VesaPokesPastTheFrameAreDropped) {
+    SetVesaMode();
+    SetVesaWindow(3);
+    VesaWindowPoke(0xE7FF, 5);
+    EXPECT_EQ(Video.vesaFrame[VesaBytes - 1], 5);
+    VesaWindowPoke(0xE800, 6);
+    SetVesaWindow(200);
+    VesaWindowPoke(0xFFFF, 7);
+    EXPECT_EQ(Video.vesaWindowMoves, 2u);
+}

@@ -7,6 +7,9 @@
 #include "dialogs/palettes.h"
 #include "editor/colourtools.h"
 #include "editor/state.h"
+#include "editor/editor.h"
+#include "sprites/sprites.h"
+#include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
 // A script step that sets the mouse buttons.
@@ -148,4 +151,107 @@ TEST_F(PreviewTest, EnterAndLeaveLoadTheWorkingPaletteAfterTheModeSet) {
     LeavePreviewMode();
     EXPECT_EQ(Video.mode, Mode13h);
     EXPECT_TRUE(DacIsWorkingPalette());
+}
+
+// Editor sessions: the preview opened with its toolbar button.
+
+// Every piece of interface art, as 1 x 1 transparent pictures, so the frame
+// shows nothing but the picture, fills and the tools' marks.
+static const char* const ArtFiles[] = {
+    "kursor", "kursor1", "menu", "butext", "button2", "pobut", "buttge", "buttok",
+    "butkf",  "eye",     "saveb", "butpal", "loadb",  "right", "left",  "up",
+    "down",   "far",     "pedz", "spr",    "clr",    "l0",    "l1",    "l2",
+    "l3",     "l4",      "p1",   "p2",     "p3",     "gom",   "bup",   "bdow",
+};
+
+// The editor as its loop runs with the toolbar shown, over the pattern.
+static void StartEditing() {
+    for (const char* name : ArtFiles) WriteFlatDat(std::string("dat\\") + name + ".dat", 1, 1, 0);
+    StartUp(40);
+    LoadInterfaceSprites();
+    for (int y = 0; y < 400; y++)
+        for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), Pattern(x, y));
+    EditorActive = 1;
+    PanelsVisible = 1;
+    CanvasLeft = 50;
+    DrawEnabled = 1;
+    RedrawPanels = 1;
+    CurrentColour = 46;
+    BackgroundColour = 31;
+    ZoomFactor = 4;
+    PenKind = 1;
+    Mouse = {160, 100, 0, 1};
+}
+
+// Runs editor passes until the script is used up; false when Esc ended
+// the loop. One more step lets the last pass compose its frame.
+static bool RunPasses(Script script) {
+    Hold(script);
+    ScriptLoad(script);
+    while (ScriptStepsLeft() > 0)
+        if (!RunEditorPass()) return false;
+    return true;
+}
+
+class PreviewSessionTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        StartEditing();
+        for (int i = 0; i < 256; i++)
+            WorkingPalette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 5), 0};
+    }
+};
+
+TEST_F(PreviewSessionTest, EscEndsThePreviewButNotTheEditor) {
+    Script s;
+    TypeKey(s, KeyRight);
+    TypeKey(s, KeyDown);
+    Check(s, [] { EXPECT_EQ(ViewOrigin.x, 16); });
+    TypeKey(s, KeyDigit1);   // a palette variant, gone after the preview
+    MoveTo(s, 13, 58);
+    Press(s, 13, 58);
+    // Inside the preview: the opening click is held, then let go.
+    Check(s, [] {
+        EXPECT_EQ(Video.mode, ModeVesa);
+        EXPECT_EQ(Video.vesaWindowMoves, 4u);
+        int wrong = 0;
+        for (int y = 0; y < 400; y++)
+            for (int x = 0; x < 640; x++) wrong += Video.vesaFrame[y * 640 + x] != Pattern(x, y);
+        EXPECT_EQ(wrong, 0);
+    });
+    Release(s);
+    TypeKey(s, 0x1E61);
+    TypeKey(s, KeyEsc);
+    Check(s, [] {
+        EXPECT_EQ(Video.mode, Mode13h);
+        EXPECT_EQ(LastKey, 0);
+        EXPECT_EQ(ViewOrigin.x, 0);
+        EXPECT_EQ(ViewOrigin.y, 0);
+        EXPECT_EQ(DrawEnabled, 1);
+        for (int i = 0; i < 256; i++) {
+            ASSERT_EQ(Video.dac[i][0], WorkingPalette[i].red >> 2);
+            ASSERT_EQ(Video.dac[i][1], WorkingPalette[i].green >> 2);
+            ASSERT_EQ(Video.dac[i][2], WorkingPalette[i].blue >> 2);
+        }
+        // The editor shows the picture's top-left quadrant again.
+        EXPECT_EQ(Video.frame[100 * 320 + 200], Pattern(200, 100));
+    });
+    Hold(s, 3);
+    EXPECT_TRUE(RunPasses(s)) << "the Esc that ended the preview ended the editor";
+    EXPECT_EQ(Video.mode, Mode13h);
+}
+
+TEST_F(PreviewSessionTest, ARightClickEndsThePreviewToo) {
+    Script s;
+    Click(s, 13, 58);   // the release is taken by the preview's first wait
+    Press(s, 13, 58, ButtonMiddleBit);
+    Check(s, [] { EXPECT_EQ(Video.mode, ModeVesa); });
+    Press(s, 200, 100, ButtonRightBit);
+    Release(s);         // the button handler's own wait
+    Check(s, [] {
+        EXPECT_EQ(Video.mode, Mode13h);
+        EXPECT_EQ(RedrawPanels, 0) << "the redraw asked for has been done";
+    });
+    EXPECT_TRUE(RunPasses(s));
 }

@@ -472,3 +472,46 @@ TEST_F(RectSessionTest, TheRectangleButtonClosesTheToolAgain) {
     });
     EXPECT_TRUE(RunPasses(s));
 }
+
+TEST_F(RectSessionTest, ACornerSetWhileTheToolbarWasHiddenMovesRightOfItsEdge) {
+    Script s;
+    OpenTool(s);
+    ChooseFilled(s);
+    TypeKey(s, KeyEnter);   // hides the toolbar; the tool keeps running
+    Check(s, [] {
+        EXPECT_EQ(PanelsVisible, 0);
+        EXPECT_EQ(CanvasLeft, 0);
+        EXPECT_EQ(RectToolActive, 1);
+    });
+    Click(s, 20, 60);
+    Check(s, [] {
+        EXPECT_EQ(RectAnchored, 1);
+        EXPECT_EQ(AnchorX, 20);
+    });
+    TypeKey(s, KeyEnter);   // the toolbar comes back
+    MoveTo(s, 100, 80);
+    Check(s, [] {
+        EXPECT_EQ(CanvasLeft, 50);
+        EXPECT_EQ(AnchorX, 53);
+        EXPECT_EQ(FramePixels(46), Block(53, 60, 100, 80));
+    });
+    Click(s, 100, 80);
+    EXPECT_TRUE(RunPasses(s));
+    EXPECT_EQ(PictureChanges(), Block(53, 60, 100, 80));
+}
+
+TEST_F(RectSessionTest, ARectangleFinishedWithTheToolbarHiddenBringsItBack) {
+    Script s;
+    OpenTool(s);
+    ChooseOutline(s);
+    TypeKey(s, KeyEnter);
+    Click(s, 10, 10);
+    Click(s, 30, 20);
+    Check(s, [] {
+        EXPECT_EQ(PanelsVisible, 1);
+        EXPECT_EQ(CanvasLeft, 50);
+        EXPECT_EQ(RectToolActive, 0);
+    });
+    EXPECT_TRUE(RunPasses(s));
+    EXPECT_EQ(PictureChanges(), Frame(10, 10, 30, 20));
+}

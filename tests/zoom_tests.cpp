@@ -10,6 +10,9 @@
 #include "devices/pc.h"
 #include "devices/script.h"
 #include "editor/state.h"
+#include "editor/editor.h"
+#include "sprites/sprites.h"
+#include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
 // A script step that sets the mouse buttons.
@@ -44,6 +47,15 @@ static uint8_t PicturePixelAt(int x, int y) {
     return Quadrant[(x >= 320) + 2 * (y >= 200)][(y % 200) * 320 + x % 320];
 }
 
+// Picture pixels (x, y) that differ from the pattern.
+static std::vector<std::pair<int, int>> ChangedPixels() {
+    std::vector<std::pair<int, int>> changed;
+    for (int y = 0; y < 400; y++)
+        for (int x = 0; x < 640; x++)
+            if (PicturePixelAt(x, y) != Pattern(x, y)) changed.push_back({x, y});
+    return changed;
+}
+
 class ZoomTest : public ProgramTest {
 protected:
     void SetUp() override {
@@ -73,14 +85,6 @@ protected:
         ZoomFactor = uint16_t(factor);
         Pointer(x, y, ButtonLeftBit);
         ZoomRegionTool();
-    }
-    // Picture pixels (x, y) that differ from the pattern.
-    static std::vector<std::pair<int, int>> ChangedPixels() {
-        std::vector<std::pair<int, int>> changed;
-        for (int y = 0; y < 400; y++)
-            for (int x = 0; x < 640; x++)
-                if (PicturePixelAt(x, y) != Pattern(x, y)) changed.push_back({x, y});
-        return changed;
     }
     static uint8_t Zoomed(int x, int y) { return ZoomBuffer[y * 320 + x]; }
 };
@@ -287,4 +291,172 @@ TEST_F(ZoomTest, FillCursorRectWritesOnlyInsideTheLayer) {
                 }
         EXPECT_EQ(count, c.count);
     }
+}
+
+// Editor sessions: the zoom panel, the factor boxes, entry, painting, leaving.
+
+// Every piece of interface art, as 1 x 1 transparent pictures, so the frame
+// shows nothing but the picture or the zoom copy, fills and marks.
+static const char* const ArtFiles[] = {
+    "kursor", "kursor1", "menu", "butext", "button2", "pobut", "buttge", "buttok",
+    "butkf",  "eye",     "saveb", "butpal", "loadb",  "right", "left",  "up",
+    "down",   "far",     "pedz", "spr",    "clr",    "l0",    "l1",    "l2",
+    "l3",     "l4",      "p1",   "p2",     "p3",     "gom",   "bup",   "bdow",
+};
+
+class ZoomSessionTest : public ProgramTest {
+protected:
+    // The editor as its loop runs with the toolbar shown, over the pattern.
+    void SetUp() override {
+        ProgramTest::SetUp();
+        for (const char* name : ArtFiles) WriteFlatDat(std::string("dat\\") + name + ".dat", 1, 1, 0);
+        StartUp(40);
+        LoadInterfaceSprites();
+        ResetRectangleTool();
+        for (int y = 0; y < 400; y++)
+            for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), Pattern(x, y));
+        EditorActive = 1;
+        PanelsVisible = 1;
+        CanvasLeft = 50;
+        DrawEnabled = 1;
+        RedrawPanels = 1;
+        CurrentColour = 46;
+        BackgroundColour = 31;
+        ZoomFactor = 4;
+        PenKind = 1;
+        Mouse = {160, 100, 0, 1};
+    }
+    void TearDown() override {
+        ResetRectangleTool();
+        ProgramTest::TearDown();
+    }
+    // Runs editor passes until the script is used up; false when Esc ended
+    // the loop. One more step lets the last pass compose its frame.
+    static bool RunPasses(Script script) {
+        Hold(script);
+        ScriptLoad(script);
+        while (ScriptStepsLeft() > 0)
+            if (!RunEditorPass()) return false;
+        return true;
+    }
+    static void ZoomButton(Script& s) { Click(s, 13, 27); }
+    static void EightTimes(Script& s) { Click(s, 76, 111); }
+    // Frame pixels that differ from the zoom copy of the region at (ax, ay),
+    // outside the current-colour box of the toolbar.
+    static int FrameMismatches(int factor, int ax, int ay) {
+        int wrong = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++) {
+                bool indicator = x >= 2 && x <= 21 && y >= 191 && y <= 197;
+                if (!indicator && Video.frame[y * 320 + x] != Pattern(ax + x / factor, ay + y / factor))
+                    wrong++;
+            }
+        return wrong;
+    }
+};
+
+TEST_F(ZoomSessionTest, ZoomPaintOneBlockAndLeave) {
+    Script s;
+    ZoomButton(s);
+    Check(s, [] {
+        EXPECT_EQ(ZoomPanelOpen, 1);
+        EXPECT_EQ(CanvasLeft, 100);
+        EXPECT_EQ(DrawEnabled, 0);
+    });
+    EightTimes(s);
+    MoveTo(s, 200, 100);
+    Check(s, [] {
+        EXPECT_EQ(ZoomFactor, 8);
+        EXPECT_EQ(Video.frame[100 * 320 + 200], 19);
+        EXPECT_EQ(Video.frame[125 * 320 + 240], 19);
+        EXPECT_NE(Video.frame[101 * 320 + 201], 19);
+    });
+    Click(s, 200, 100);
+    // The entry pass still shows the region frame; the next shows the copy.
+    Hold(s);
+    Check(s, [] {
+        EXPECT_EQ(ZoomMode, 1);
+        EXPECT_EQ(ZoomPanelOpen, 0);
+        EXPECT_EQ(DrawEnabled, 1);
+        EXPECT_EQ(CanvasLeft, 50);
+        EXPECT_EQ(FrameMismatches(8, 200, 100), 0);
+    });
+    Press(s, 108, 60, ButtonLeftBit, 2);
+    Release(s);
+    Check(s, [] {
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++) {
+                bool block = x >= 104 && x <= 111 && y >= 56 && y <= 63;
+                ASSERT_EQ(ZoomBuffer[y * 320 + x], block ? 46 : Pattern(200 + x / 8, 100 + y / 8))
+                    << x << "," << y;
+            }
+        EXPECT_TRUE(ChangedPixels().empty()) << "the picture changes only when zoom ends";
+    });
+    ZoomButton(s);
+    Check(s, [] {
+        EXPECT_EQ(ZoomMode, 0);
+        EXPECT_EQ(CanvasLeft, 50);
+        auto changed = ChangedPixels();
+        ASSERT_EQ(changed.size(), 1u);
+        EXPECT_EQ(changed[0], std::make_pair(213, 107));
+        EXPECT_EQ(PicturePixelAt(213, 107), 46);
+    });
+    EXPECT_TRUE(RunPasses(s));
+}
+
+TEST_F(ZoomSessionTest, ABlockHalfUnderTheToolbarStillTakesThePaintedColour) {
+    Script s;
+    ZoomButton(s);
+    EightTimes(s);
+    Click(s, 200, 100);
+    MoveTo(s, 53, 17);
+    Press(s, 53, 17, ButtonLeftBit, 2);
+    Release(s);
+    Check(s, [] {
+        EXPECT_EQ(ZoomBuffer[16 * 320 + 50], Pattern(206, 102));
+        EXPECT_EQ(ZoomBuffer[16 * 320 + 51], 46);
+        EXPECT_EQ(ZoomBuffer[23 * 320 + 55], 46);
+    });
+    ZoomButton(s);
+    EXPECT_TRUE(RunPasses(s));
+    auto changed = ChangedPixels();
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0], std::make_pair(206, 102));
+    EXPECT_EQ(PicturePixelAt(206, 102), 46);
+}
+
+TEST_F(ZoomSessionTest, ClosingThePanelWithoutZoomingWritesNothing) {
+    Script s;
+    ZoomButton(s);
+    MoveTo(s, 200, 100);
+    ZoomButton(s);
+    Check(s, [] {
+        EXPECT_EQ(ZoomPanelOpen, 0);
+        EXPECT_EQ(ZoomMode, 0);
+        EXPECT_EQ(CanvasLeft, 50);
+        EXPECT_EQ(DrawEnabled, 0);
+    });
+    // Painting stays off: a drag changes nothing.
+    Drag(s, 150, 100, 180, 120, 3);
+    EXPECT_TRUE(RunPasses(s));
+    EXPECT_TRUE(ChangedPixels().empty());
+    for (int i = 0; i < 64000; i++) ASSERT_EQ(ZoomBuffer[i], 0);
+}
+
+TEST_F(ZoomSessionTest, EnteringAndLeavingAfterScrollingKeepsThePicture) {
+    Script s;
+    TypeKey(s, KeyRight);
+    TypeKey(s, KeyDown);
+    ZoomButton(s);
+    Click(s, 76, 71);   // factor 2
+    Click(s, 150, 90);
+    Hold(s);
+    Check(s, [] {
+        EXPECT_EQ(ZoomMode, 1);
+        EXPECT_EQ(FrameMismatches(2, 16 + 150, 16 + 90), 0);
+    });
+    ZoomButton(s);
+    EXPECT_TRUE(RunPasses(s));
+    EXPECT_EQ(ZoomMode, 0);
+    EXPECT_TRUE(ChangedPixels().empty());
 }

@@ -11,7 +11,9 @@
 #include "canvas/picture.h"
 #include "devices/pc.h"
 #include "devices/script.h"
+#include "dialogs/open.h"
 #include "dialogs/palettes.h"
+#include "dialogs/save.h"
 #include "editor/colourtools.h"
 #include "editor/lettering.h"
 #include "editor/state.h"
@@ -26,6 +28,8 @@ void ResetProgramState() {
     ResetLettering();
     ResetColourTools();
     ResetPalettes();
+    ResetOpenDialog();
+    ResetSaveDialog();
     PictureArgument.clear();
     ResetPc();
     ScriptLoad({});

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The programs' host without a display, run as real processes: paint finds
+# no mouse and ends with its message; the console reads pipes and a
+# terminal (raw mode restored on every way out); the run-time error stop;
+# DOS names and the installed interface art.
+set -u
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+probe="$build/hostprobe"
+pty_run="$source_dir/tests/lib/pty_run.py"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+check() {
+    if [ "$2" == "$3" ]; then
+        echo "ok   $1"
+    else
+        echo "FAIL $1: expected [$2], got [$3]"
+        failures=$((failures + 1))
+    fi
+}
+
+headless() { env -u DISPLAY -u WAYLAND_DISPLAY "$@"; }
+
+cd "$work"
+no_mouse=$'Loading...\nloading...Error: Brak zainstalowanej myszki !!!'
+out=$(headless "$build/paint" </dev/null 2>"$work/err")
+check "paint without a display: exit code" "0" "$?"
+check "paint without a display: its lines" "$no_mouse" "$out"
+out=$(DISPLAY=:4077 "$build/paint" </dev/null 2>/dev/null)
+check "paint when the display cannot be opened: exit code" "0" "$?"
+check "paint when the display cannot be opened: its lines" "$no_mouse" "$out"
+
+# The console from a pipe: lines, Enter at the end of input, empty lines after it.
+out=$(printf 'a.dat\nb.bmp\r\nx' | headless "$probe" console line line key key line key)
+check "lines and keys from a pipe" $'line [a.dat]\nline [b.bmp]\nkey 120\nkey 13\nline []\nkey 13' "$out"
+out=$(headless "$probe" console line key </dev/null)
+check "empty input" $'line []\nkey 13' "$out"
+out=$(printf '\033[A\033OP' | headless "$probe" console key key key key)
+check "escape sequences from a pipe" $'key 0\nkey 72\nkey 0\nkey 59' "$out"
+out=$(printf 'x' | headless "$probe" console colour)
+check "no colours into a pipe" "blue" "$out"
+
+# The console on a terminal: raw single keys, echoed lines, colours, and the
+# terminal restored at the end, at a signal and at a run-time error stop.
+out=$(headless python3 "$pty_run" 'ab\x7fc\r\x1b[A\x1b[15~q' -- "$probe" console line key key key key key colour)
+check "terminal dialogue" $'ab\b \bc\nline [ac]\nkey 0\nkey 72\nkey 0\nkey 63\nkey 113\n\033[94mblue\033[0m\n[pty] exit=0 restored=yes' "$out"
+for signal_name in TERM INT HUP; do
+    out=$(headless python3 "$pty_run" --signal $signal_name '' -- "$probe" console key)
+    check "terminal restored at SIG$signal_name" "yes" "${out##*restored=}"
+done
+out=$(headless python3 "$pty_run" '' -- "$probe" open missing.dat)
+check "terminal restored at a run-time error" $'Runtime error 2: File not found\n[pty] exit=2 restored=yes' "$out"
+
+# The run-time error stop: its line on standard error and its number as exit code.
+mkdir -p "$work/folder"
+printf 'x' >"$work/Short.DAT"
+while read -r name code line; do
+    err=$(headless "$probe" open "$name" 2>&1 >/dev/null </dev/null)
+    check "open $name: exit code" "$code" "$?"
+    check "open $name: line" "$line" "$err"
+done <<'CASES'
+missing.dat 2 Runtime error 2: File not found
+nodir\x.dat 3 Runtime error 3: Path not found
+folder 5 Runtime error 5: File access denied
+CASES
+out=$(headless "$probe" open 'SHORT.dat' </dev/null)
+check "open a file under another case" "opened" "$out"
+
+# The interface art: the working directory's dat, else beside the program,
+# else in the install's share/farbix/dat.
+mkdir -p inst/bin inst/share/farbix/dat elsewhere
+cp "$probe" inst/bin/hostprobe
+printf 'm' >inst/share/farbix/dat/MENU.DAT
+cd elsewhere
+check "art from the install's data directory" "$work/inst/bin/../share/farbix/dat/MENU.DAT" \
+    "$(headless ../inst/bin/hostprobe path 'dat\menu.dat')"
+mkdir -p ../inst/bin/dat
+printf 'm' >../inst/bin/dat/menu.dat
+check "art beside the program" "$work/inst/bin/dat/menu.dat" "$(headless ../inst/bin/hostprobe path 'dat\MENU.DAT')"
+mkdir -p Dat
+check "art from the working directory" "Dat/menu.dat" "$(headless ../inst/bin/hostprobe path 'dat\menu.dat')"
+check "pictures stay in the working directory" "pho/a.bmp" "$(headless ../inst/bin/hostprobe path 'pho\a.bmp')"
+cd "$work"
+
+[ $failures -eq 0 ] && echo "headless host: all checks passed" || echo "headless host: $failures checks failed"
+[ $failures -eq 0 ]

@@ -1,0 +1,156 @@
+#!/bin/bash
+# The companion programs with a display (Xvfb): the picture shows in a
+# window in the right colours, and Enter typed in that window answers the
+# program's last wait, while standard input stays open and silent.
+set -u
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+source "$source_dir/tests/lib/xvfb.sh"
+xwd="$source_dir/tests/lib/xwd.py"
+py=/usr/bin/python3
+work=$(mktemp -d)
+failures=0
+pid=""
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+finish() {
+    exec 3>&- 2>/dev/null
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    xvfb_stop
+    rm -rf "$work"
+}
+trap finish EXIT
+xvfb_start || exit 1
+cd "$work"
+
+# The colour a 6-bit table entry shows as: "r g b", each v * 255 / 63 rounded.
+shown() {
+    echo "$((($1 * 255 + 31) / 63)) $((($2 * 255 + 31) / 63)) $((($3 * 255 + 31) / 63))"
+}
+
+# The default colour table entry of an index, from the source table.
+default_entry() {
+    "$py" - "$source_dir/devices/tables.cpp" "$1" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+body = text[text.index("DefaultDac"):]
+body = body[body.index("{") + 1:]
+entry = re.findall(r"\{\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*\}", body)[int(sys.argv[2])]
+print(*entry)
+PY
+}
+
+# Four 160 x 100 blocks of the given indices: blocks NAME A B C D (DAT file).
+blocks() {
+    "$py" - "$@" <<'PY'
+import sys
+name, a, b, c, d = sys.argv[1], *map(int, sys.argv[2:])
+rows = [bytes([a] * 160 + [b] * 160)] * 100 + [bytes([c] * 160 + [d] * 160)] * 100
+open(name, "wb").write(bytes([63, 1, 199, 0]) + b"".join(rows))
+PY
+}
+
+# start PROGRAM ANSWERS: runs it on a silent open pipe after these answers.
+start() {
+    rm -f in.fifo
+    mkfifo in.fifo
+    "$build/$1" <in.fifo >out.txt 2>err.txt &
+    pid=$!
+    exec 3>in.fifo
+    printf '%b' "$2" >&3
+}
+
+# finish_with_enter NAME: Enter in the window ends the program with 0.
+finish_with_enter() {
+    xdotool key Return
+    local tries=0
+    while kill -0 "$pid" 2>/dev/null; do
+        tries=$((tries + 1))
+        if [ $tries -gt 100 ]; then
+            fail "$1: Enter in the window did not end it"
+            kill "$pid"
+            break
+        fi
+        sleep 0.05
+    done
+    wait "$pid"
+    local code=$?
+    [ "$code" -eq 0 ] || fail "$1: exit code $code ($(cat err.txt))"
+    pid=""
+    exec 3>&-
+}
+
+# The visible window of a program, found by its class (the program's name).
+program_window() {
+    local id="" tries=0
+    until [ -n "$id" ]; do
+        id=$(xdotool search --onlyvisible --class "^$1\$" 2>/dev/null | head -n1)
+        tries=$((tries + 1))
+        [ $tries -gt 100 ] && return 1
+        [ -n "$id" ] || sleep 0.1
+    done
+    echo "$id"
+}
+
+# expect_colours NAME "x y r g b" ...: screen pixels of a new screenshot.
+expect_colours() {
+    local name=$1 id
+    shift
+    id=$(program_window "$name") || { fail "$name: no window"; return; }
+    window_geometry "$id"
+    sleep 0.3
+    screenshot shot.xwd
+    local point
+    for point in "$@"; do
+        set -- $point
+        local got
+        got=$("$py" "$xwd" shot.xwd $(screen_to_root "$1" "$2"))
+        [ "$got" = "$3 $4 $5" ] || fail "$name: screen ($1, $2) shows $got, expected $3 $4 $5"
+    done
+}
+
+# datview: the picture under the default colours after the first Enter.
+blocks pic.dat 1 4 14 40
+start datview 'pic.dat\n\n'
+expect_colours datview "80 50 $(shown $(default_entry 1))" "240 50 $(shown $(default_entry 4))" \
+    "80 150 $(shown $(default_entry 14))" "240 150 $(shown $(default_entry 40))"
+finish_with_enter datview
+
+# dat2bmp: the converted picture shows the same way.
+start dat2bmp 'pic.dat\nout.bmp\n'
+expect_colours dat2bmp "80 50 $(shown $(default_entry 1))" "240 150 $(shown $(default_entry 40))"
+finish_with_enter dat2bmp
+
+# bmp2dat: back again, under the default colours.
+start bmp2dat 'out.bmp\nback.dat\n'
+expect_colours bmp2dat "240 50 $(shown $(default_entry 4))" "80 150 $(shown $(default_entry 14))"
+finish_with_enter bmp2dat
+cmp -s pic.dat back.dat || fail "bmp2dat: the round trip differs"
+
+# bmpshow: its own palette, the right way up; a key in the window ends it.
+"$py" - <<'PY'
+import struct
+w, h = 320, 200
+rows = b"".join(bytes([1 if y < 100 else 2] * w) for y in reversed(range(h)))
+header = struct.pack("<HIHHIIiiHHIIiiII", 0x4D42, 1078 + len(rows), 0, 0, 1078, 40, w, h,
+                     1, 8, 0, len(rows), 3937, 3937, 0, 0)
+palette = bytearray(1024)
+palette[4:8] = bytes([0, 0, 252, 0])      # index 1: red
+palette[8:12] = bytes([252, 128, 0, 0])   # index 2: blue with some green
+open("test.bmp", "wb").write(header + bytes(palette) + rows)
+PY
+start bmpshow ''
+expect_colours bmpshow "160 50 $(shown 63 0 0)" "160 150 $(shown 0 32 63)"
+finish_with_enter bmpshow
+
+# plot: the axes through (100, 100), the curve's point (5, 85) at (105, 15).
+start plot ''
+expect_colours plot "300 100 $(shown 0 0 0)" "50 50 $(shown $(default_entry 23))"
+finish_with_enter plot
+
+[ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
+echo "the companion programs show their pictures in a window"
