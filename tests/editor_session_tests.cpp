@@ -397,3 +397,30 @@ TEST_F(EditorSession, TheVariantChosenAtTheStartPictureBecomesTheEditorsPalette)
     RunToEsc(s);
     EXPECT_EQ(RunSession(s), 0);
 }
+
+TEST_F(EditorSession, TheScrollLeftButtonFollowsTheToolbarEdge) {
+    struct Case {
+        bool toolbar;  // Enter pressed: CanvasLeft 50
+        int x;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        // toolbar  x    scrolls
+        {false, 0, false}, {false, 1, true},  {false, 10, true}, {false, 11, false},
+        {true, 50, false}, {true, 51, true},  {true, 60, true},  {true, 61, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "toolbar " << c.toolbar << " x " << c.x);
+        ResetProgramState();
+        Script s;
+        PastStartPicture(s, KeyEnter, c.x, 195);
+        TypeKey(s, KeyRight);
+        if (c.toolbar) TypeKey(s, KeyEnter);
+        MoveTo(s, c.x, 195);  // arms the latch at the new edge
+        Press(s, c.x, 195, ButtonRightBit);
+        Release(s);
+        Check(s, [&] { EXPECT_EQ(ViewOrigin.x, c.scrolls ? 0 : 16); });
+        RunToEsc(s);
+        EXPECT_EQ(RunSession(s), 0);
+    }
+}
