@@ -3,9 +3,12 @@
 #include "dialogs/open.h"
 
 #include <dirent.h>
+#include <unistd.h>
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -40,10 +43,21 @@ static struct {
     uint16_t count;
 } FileList = {};
 
+// Everything a good file gives: palette block and the rows, bottom row first.
+// The rows' buffer (at most 644 x 400 bytes) is kept from one load to the
+// next, so a load costs no fresh pages; ResetOpenDialog frees it.
+struct LoadedBmp {
+    uint32_t width, height, rowBytes;
+    uint8_t palette[BmpPaletteBytes];
+    std::vector<uint8_t> rows;
+};
+static LoadedBmp Loaded;
+
 void ResetOpenDialog() {
     FileList.entries.reset();
     FileList.names.clear();
     FileList.count = 0;
+    std::vector<uint8_t>().swap(Loaded.rows);
 }
 
 // The picture directory's entries as the directory search gives them: the
@@ -200,17 +214,20 @@ void OpenDialog() {
 // Reads exactly count bytes at offset; false when the file is shorter or
 // the read fails.
 static bool ReadAt(FILE* file, uint64_t offset, uint8_t* buffer, size_t count) {
-    if (offset > uint64_t(0x7FFFFFFF)) return false;
-    if (std::fseek(file, long(offset), SEEK_SET) != 0) return false;
-    return std::fread(buffer, 1, count, file) == count;
+    int fd = fileno(file);
+    while (count > 0) {
+        if (offset > uint64_t(INT64_MAX)) return false;
+        ssize_t got = pread(fd, buffer, count, off_t(offset));
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR) continue;
+            return false;
+        }
+        buffer += got;
+        offset += uint64_t(got);
+        count -= size_t(got);
+    }
+    return true;
 }
-
-// Everything a good file gives: palette block and the rows, bottom row first.
-struct LoadedBmp {
-    uint32_t width, height, rowBytes;
-    uint8_t palette[BmpPaletteBytes];
-    std::vector<uint8_t> rows;
-};
 
 // Reads and checks the whole file; 0 when it can be shown, else the message.
 static int ReadWholeBmp(const std::string& name, LoadedBmp& loaded) {
@@ -250,12 +267,12 @@ static int ReadWholeBmp(const std::string& name, LoadedBmp& loaded) {
 
 void LoadBmp(const std::string& name) {
     ViewOrigin = {0, 0};
-    LoadedBmp loaded;
+    LoadedBmp& loaded = Loaded;
     int message = ReadWholeBmp(name, loaded);
     if (message != 0) {
         ShowFileMessage(message);
     } else {
-        ClearWholePicture();
+        ClearPictureOutside(loaded.width, loaded.height);
         std::memcpy(FilePalette, loaded.palette, sizeof FilePalette);
         for (int i = 0; i < 256; i++) {
             WorkingPalette[i].red = FilePalette[4 * i + 2];
