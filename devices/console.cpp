@@ -223,7 +223,7 @@ static int WaitForInputKey() {
         HostIdle(5);
         return InputNone;
     }
-    return TakeInputKey(ActiveHost == HostWindow ? 5 : 50);
+    return TakeInputKey(ActiveHost == HostWindow ? 10 : 50);
 }
 
 bool ConsoleKeyPressed() {

@@ -38,14 +38,14 @@ type_key() {
     until [ "$(grep -c '^key' "$work/out")" -ge $keys_seen ]; do
         tries=$((tries + 1))
         [ $tries -gt 100 ] && { echo "no answer to key $1"; return 1; }
-        sleep 0.05
+        sleep 0.02
     done
     grep '^key' "$work/out" | sed -n "${keys_seen}p"
 }
 
 # Moves the pointer to a window point, types b and prints "x y" as read.
 pointer_at() {
-    xdotool mousemove --sync $(window_to_root "$1" "$2")
+    pointer_to $(window_to_root "$1" "$2")
     type_key b | awk '{print $4, $5}'
 }
 
@@ -54,17 +54,24 @@ colour_at() {
     python3 "$xwd" "$work/shot.xwd" $(screen_to_root "$1" "$2")
 }
 
-# The bands: colour index 1..8 as shown (6-bit values scaled to 8 bits).
+# The bands: colour index 1..8 as shown (6-bit values scaled to 8 bits),
+# at their centres and at their outermost pixels.
 check_bands() {
     local expected=("255 0 0" "0 255 0" "0 0 255" "255 255 255"
         "85 170 255" "255 170 85" "170 85 255" "255 255 0")
-    local band
+    local points=() names=() wanted=() band
     for band in 0 1 2 3; do
-        check "$1: upper band $band" "${expected[$band]}" "$(colour_at $((band * 80 + 40)) 50)"
-        check "$1: lower band $band" "${expected[$((band + 4))]}" "$(colour_at $((band * 80 + 40)) 150)"
-        check "$1: upper band $band left edge" "${expected[$band]}" "$(colour_at $((band * 80)) 2)"
-        check "$1: lower band $band right edge" "${expected[$((band + 4))]}" "$(colour_at $((band * 80 + 79)) 197)"
+        points+=($(screen_to_root $((band * 80 + 40)) 50) $(screen_to_root $((band * 80 + 40)) 150)
+            $(screen_to_root $((band * 80)) 2) $(screen_to_root $((band * 80 + 79)) 197))
+        names+=("upper band $band" "lower band $band" "upper band $band left edge" "lower band $band right edge")
+        wanted+=("${expected[$band]}" "${expected[$((band + 4))]}" "${expected[$band]}" "${expected[$((band + 4))]}")
     done
+    local i=0 line
+    while read -r line; do
+        check "$1: ${names[$i]}" "${wanted[$i]}" "$line"
+        i=$((i + 1))
+    done < <(python3 "$xwd" "$work/shot.xwd" "${points[@]}")
+    check "$1: every point read" "${#names[@]}" "$i"
 }
 
 "$probe" window >"$work/out" 2>"$work/err" &
@@ -175,7 +182,7 @@ pid=$!
 wait_for_line "$work/out" '^shown' || { echo "FAIL the probe shows nothing"; exit 1; }
 id=$(window_find hostprobe) || { echo "FAIL no window"; exit 1; }
 window_geometry "$id"
-xdotool mousemove --sync $(window_to_root 480 360)
+pointer_to $(window_to_root 480 360)
 type_key t >/dev/null
 hidden=no
 for _ in $(seq 40); do
@@ -186,6 +193,27 @@ check "text mode hides the window" "yes" "$hidden"
 kill "$pid"
 wait "$pid" 2>/dev/null
 pid=""
+
+# A tool waiting for a line or a key with its picture shown: the window's
+# keys answer as well as standard input does.
+mkfifo "$work/in"
+"$probe" console bands line key text line >"$work/out" 2>"$work/err" <"$work/in" &
+pid=$!
+exec 7>"$work/in"
+id=$(window_find hostprobe) || { echo "FAIL no window for the tool"; exit 1; }
+window_geometry "$id"
+pointer_to $(window_to_root 480 360)
+xdotool type "ok"
+xdotool key Return
+xdotool key Up
+wait_for_line "$work/out" '^key' || echo "no key line"
+echo "piped" >&7
+exec 7>&-
+wait "$pid"
+check "tool: exit code" "0" "$?"
+pid=""
+check "tool: a line and a key from its window, a line from standard input" \
+    $'line [ok]\nkey 0\nline [piped]' "$(cat "$work/out")"
 
 [ $failures -eq 0 ] && echo "window host: all checks passed" || echo "window host: $failures checks failed"
 [ $failures -eq 0 ]

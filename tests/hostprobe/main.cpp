@@ -6,7 +6,9 @@
 //                           640 x 400 mode, t text mode, g the bands again,
 //                           Esc ends with 0
 //   hostprobe console OPS   takes standard input and runs each op in turn:
-//                           line (prints "line [text]"), key ("key N")
+//                           line (prints "line [text]"), key ("key N"),
+//                           colour (a light blue word), bands (shows the
+//                           bands, as a tool shows its picture), text
 //   hostprobe open NAME     opens NAME for reading or stops (RunError)
 //   hostprobe path NAME     prints the Linux path of a DOS name
 #include <cstdio>
@@ -77,6 +79,10 @@ static int RunConsole(int count, char** ops) {
         } else if (std::strcmp(ops[i], "key") == 0) {
             int key = ConsoleReadKey();
             ConsoleWriteLine("key " + std::to_string(key));
+        } else if (std::strcmp(ops[i], "bands") == 0) {
+            ShowBands();
+        } else if (std::strcmp(ops[i], "text") == 0) {
+            SetTextMode();
         } else if (std::strcmp(ops[i], "colour") == 0) {
             ConsoleTextColour(TextLightBlue);
             ConsoleWrite("blue");

@@ -12,6 +12,9 @@
 #                           pixel (X, Y) of the 320 x 200 screen, as drawn
 #                           in the 4:3 area of the window last measured
 #   window_to_root X Y      prints the root point of window point (X, Y)
+#   pointer_to RX RY        moves the pointer to a root point and waits
+#                           until it is there (xdotool mousemove --sync
+#                           alone waits 15 s when it is there already)
 #   screenshot FILE         writes the whole root window as XWD to FILE;
 #                           read it with tests/lib/xwd.py
 #   wait_for_line FILE PATTERN [s]   waits until a line of FILE matches
@@ -96,6 +99,13 @@ screen_to_root() {
 
 window_to_root() {
     echo "$((WIN_X + $1)) $((WIN_Y + $2))"
+}
+
+pointer_to() {
+    local X Y SCREEN WINDOW
+    eval "$(xdotool getmouselocation --shell)"
+    [ "$X" == "$1" ] && [ "$Y" == "$2" ] && return 0
+    xdotool mousemove --sync "$1" "$2"
 }
 
 screenshot() {
