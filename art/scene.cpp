@@ -147,7 +147,7 @@ void DrawText(long x, long y, long scale, const Colour& colour, const std::strin
 // Rows below the water line mirror the rows above it, shifted a little from
 // row to row like ripples, with level/16 of the water colour mixed in.
 void Reflect(long axis, long lastRow, int water, int level) {
-    for (long y = axis + 1; y <= std::min(lastRow, long(Scene.height) - 1); y++) {
+    for (long y = std::max(axis + 1, 0L); y <= std::min(lastRow, long(Scene.height) - 1); y++) {
         long source = 2 * axis - y;
         long shift = (y / 2) % 3 - 1;
         for (long x = 0; x < Scene.width; x++) {

@@ -3,9 +3,11 @@
 // byte (independently of the readers and writers under test).
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -145,4 +147,57 @@ inline testing::AssertionResult ScreenShows(uint32_t width, uint32_t height,
                                                    << int(got) << ", expected " << int(want);
         }
     return testing::AssertionSuccess();
+}
+
+// What a test does at one poll of a program's waiting loop: checks the
+// moment, then types some bytes on the program's standard input.
+struct WaitAction {
+    std::function<void()> check;
+    std::string typed;
+};
+
+// Runs a program with the first answers on a standard input that stays
+// open: at each poll of a waiting loop the next action runs, so a test sees
+// what the program has done before each wait and answers it only then.
+// Returns the exit code; `done` counts the actions that ran.
+inline int RunWithWaits(const std::function<void()>& program, const std::string& answers,
+                        const std::vector<WaitAction>& actions, size_t& done) {
+    int ends[2];
+    if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
+    int typing = ends[1];
+    auto type = [typing](const std::string& bytes) {
+        if (write(typing, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+            ADD_FAILURE() << "typing failed";
+    };
+    type(answers);
+    done = 0;
+    uint64_t idlesSeen = 0;
+    ScriptStep step;
+    step.before = [&] {
+        if (ScriptIdles() == idlesSeen) return;   // a presented frame, no wait
+        idlesSeen = ScriptIdles();
+        if (done >= actions.size()) {
+            ADD_FAILURE() << "the program waits once more than expected";
+            type("\n");
+            done++;
+            return;
+        }
+        actions[done].check();
+        type(actions[done].typed);
+        done++;
+    };
+    ScriptLoad(std::vector<ScriptStep>(64, step));
+    ConsoleTakeInput();
+    testing::internal::CaptureStdout();
+    int code = -2;
+    try {
+        code = RunScripted(program);
+    } catch (const ScriptExhausted& exhausted) {
+        ADD_FAILURE() << exhausted.what();
+    }
+    testing::internal::GetCapturedStdout();
+    close(typing);
+    return code;
 }
