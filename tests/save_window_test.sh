@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# paint in a real window (Xvfb): paint a stroke, scroll away, save through
+# the save button, a typed name and key 2 (the top-left 320 x 200), check the
+# file; then a second run opens it through the open button and shows it.
+set -u
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+source "$source_dir/tests/lib/xvfb.sh"
+xwd="$source_dir/tests/lib/xwd.py"
+work=$(mktemp -d)
+failures=0
+
+check() {
+    if [ "$2" == "$3" ]; then
+        echo "ok   $1"
+    else
+        echo "FAIL $1: expected [$2], got [$3]"
+        failures=$((failures + 1))
+    fi
+}
+
+finish() {
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    xvfb_stop
+    rm -rf "$work"
+}
+trap finish EXIT
+
+# Colours as the window shows them under the default colour table.
+white="255 255 255"    # 31, the splash ground
+green="125 255 0"      # 46, the start colour
+page="0 125 255"       # 54, the dialogs' ground
+
+colour_at() {
+    python3 "$xwd" "$work/shot.xwd" $(screen_to_root "$1" "$2")
+}
+
+shot() {
+    sleep 0.2
+    screenshot "$work/shot.xwd"
+}
+
+# Waits until screen pixel (x, y) shows the colour "r g b".
+wait_for_colour() {
+    local tries=0
+    until shot && [ "$(colour_at "$1" "$2")" == "$3" ]; do
+        tries=$((tries + 1))
+        [ $tries -gt 40 ] && return 1
+    done
+}
+
+point_at() {
+    xdotool mousemove --sync $(screen_to_root "$1" "$2")
+}
+
+# A click on a toolbar button: hover (arms it), press, release.
+click_at() {
+    point_at "$1" "$2"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.2
+}
+
+# Starts paint in the run directory and waits for its splash with the toolbar.
+start_paint() {
+    "$build/paint" >"$work/out" 2>"$work/err" &
+    pid=$!
+    id=$(window_find paint 15) || { echo "FAIL no window"; cat "$work/out" "$work/err"; exit 1; }
+    window_geometry "$id"
+    point_at 160 100
+    xdotool key space
+    wait_for_colour 250 20 "$white" || echo "FAIL no splash"
+    xdotool key Return
+    wait_for_colour 11 194 "$green" || echo "FAIL no toolbar"
+}
+
+# Esc, and the exit code of paint.
+end_paint() {
+    xdotool key Escape
+    code=""
+    for _ in $(seq 1 100); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            code=$?
+            break
+        fi
+        sleep 0.1
+    done
+    pid=""
+    check "$1: Esc ends paint with exit code 0" "0" "$code"
+}
+
+# Pixel (x, y) of a saved 8-bit BMP, and its size, read without any library.
+bmp_pixel() {
+    /usr/bin/python3 - "$1" "$2" "$3" <<'EOF'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+w, h = struct.unpack('<ii', data[18:26])
+off = struct.unpack('<I', data[10:14])[0]
+x, y = int(sys.argv[2]), int(sys.argv[3])
+print(data[off + (h - 1 - y) * ((w + 3) // 4 * 4) + x])
+EOF
+}
+
+xvfb_start || exit 1
+mkdir -p "$work/run/pho"
+cp -r "$source_dir/dat" "$work/run/dat"
+cd "$work/run" || exit 1
+
+start_paint
+
+# A stroke along row 160 from x 120 to 280 in colour 46.
+point_at 120 160
+sleep 0.2
+xdotool mousedown 1
+sleep 0.2
+for x in $(seq 130 10 280); do
+    point_at "$x" 160
+    sleep 0.05
+done
+sleep 0.2
+xdotool mouseup 1
+point_at 200 60
+sleep 0.2
+
+# Scroll the view away from the top-left (grey arrows right and down), so
+# that key 2 must still save the top-left quadrant.
+xdotool key Right
+sleep 0.2
+xdotool key Down
+wait_for_colour 200 144 "$green" || true
+check "view scrolled: the stroke moved up" "$green" "$(colour_at 200 144)"
+check "view scrolled: nothing at the painted row" "$white" "$(colour_at 200 160)"
+
+click_at 34 176
+wait_for_colour 100 20 "$page" || echo "FAIL no save box"
+check "save box ground" "$page" "$(colour_at 100 20)"
+xdotool type --delay 150 "win"
+sleep 0.3
+xdotool key Return
+wait_for_colour 2 197 "$page" || echo "FAIL no resolution screen"
+check "resolution screen covers the screen" "$page" "$(colour_at 2 197)"
+xdotool key x
+sleep 0.3
+shot
+check "x leaves the resolution screen up" "$page" "$(colour_at 2 197)"
+xdotool key 2
+tries=0
+until [ -f pho/win.bmp ] || [ $tries -gt 50 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+check "the file is written with its extension" "yes" "$([ -f pho/win.bmp ] && echo yes || echo no)"
+check "320 x 200 file length" "$((1078 + 64000))" "$(stat -c %s pho/win.bmp 2>/dev/null)"
+for x in 121 200 279; do
+    check "saved stroke at $x,160" "46" "$(bmp_pixel pho/win.bmp "$x" 160 2>&1)"
+done
+check "saved ground above the stroke" "31" "$(bmp_pixel pho/win.bmp 200 150 2>&1)"
+check "saved ground left of the stroke" "31" "$(bmp_pixel pho/win.bmp 110 160 2>&1)"
+check "nothing else in pho" "win.bmp" "$(ls -A pho | tr '\n' ' ' | sed 's/ $//')"
+
+# Back in the editor, the view is at the top-left again: the stroke shows
+# where it was painted.
+wait_for_colour 200 160 "$green" || true
+check "view back at the top-left" "$green" "$(colour_at 200 160)"
+end_paint "first run"
+
+# Second run: the splash has no stroke until the file is opened.
+start_paint
+shot
+check "no stroke before opening" "$white" "$(colour_at 200 160)"
+click_at 11 177
+wait_for_colour 2 197 "$page" || echo "FAIL no open dialog"
+xdotool key Return
+wait_for_colour 200 160 "$green" || echo "FAIL the opened picture does not show"
+check "opened stroke shows" "$green" "$(colour_at 200 160)"
+end_paint "second run"
+
+[ $failures -eq 0 ] || { echo "$failures failures"; cat "$work/err"; exit 1; }
+echo "all checks passed"
