@@ -43,7 +43,6 @@ static struct {
     uint16_t count;
 } FileList = {};
 
-
 void ResetOpenDialog() {
     FileList.entries.reset();
     FileList.names.clear();
