@@ -424,3 +424,37 @@ TEST_F(EditorSession, TheScrollLeftButtonFollowsTheToolbarEdge) {
         EXPECT_EQ(RunSession(s), 0);
     }
 }
+
+TEST_F(EditorSession, AStrokeHeldForEverDoesNotLoseASegment) {
+    // The pass counter stops at its largest value instead of wrapping to 0,
+    // which would make the next pass a first pass that paints nothing.
+    Script s;
+    PastStartPicture(s);
+    TypeKey(s, KeyEnter);
+    Press(s, 100, 170);
+    Check(s, [] { StrokeActive = 0xFFFF; });
+    Press(s, 120, 170);
+    Check(s, [&] {
+        EXPECT_EQ(StrokeActive, 0xFFFF);
+        EXPECT_EQ(Pixel(110, 170), 46);
+    });
+    Release(s);
+    Check(s, [] { EXPECT_EQ(StrokeActive, 0); });
+    RunToEsc(s);
+    EXPECT_EQ(RunSession(s), 0);
+}
+
+TEST_F(EditorSession, TheRightButtonOverTheToolbarEndsAStrokeAndOverTheCanvasKeepsIt) {
+    Script s;
+    PastStartPicture(s);
+    TypeKey(s, KeyEnter);
+    Press(s, 100, 170);
+    Press(s, 110, 170);
+    Press(s, 120, 170, ButtonRightBit);
+    Check(s, [] { EXPECT_EQ(StrokeActive, 2); });
+    Press(s, 20, 100, ButtonRightBit);
+    Check(s, [] { EXPECT_EQ(StrokeActive, 0); });
+    Release(s);
+    RunToEsc(s);
+    EXPECT_EQ(RunSession(s), 0);
+}
