@@ -69,6 +69,10 @@ void HostStart(const char* title) {
     if ((x11 && *x11) || (wayland && *wayland)) {
         // Ctrl+C in the terminal stops the program through the console's handler.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // Only the kind of display that is named, so a failing one is not
+        // followed by noisy attempts at the other.
+        if (!(x11 && *x11)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        if (!(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_Init(SDL_INIT_VIDEO) == 0) {
             const char* driver = SDL_GetCurrentVideoDriver();
             if (driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0)) {

@@ -6,6 +6,7 @@
 set -u
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
+export LSAN_OPTIONS="suppressions=$source_dir/tests/lib/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 probe="$build/hostprobe"
 pty_run="$source_dir/tests/lib/pty_run.py"
 work=$(mktemp -d)

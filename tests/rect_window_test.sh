@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The paint program in a real window (Xvfb): a filled rectangle drawn through
-# the toolbar with the mouse, saved through the save button as a 320 x 200
-# BMP, and its pixels read back from the file.
+# the toolbar with the mouse, looked at in the 640 x 400 preview, saved
+# through the save button as a 320 x 200 BMP, and its pixels read back from
+# the file.
 set -u
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
@@ -26,6 +27,14 @@ finish() {
 trap finish EXIT
 
 xvfb_start || exit 1
+xwd="$source_dir/tests/lib/xwd.py"
+
+# Colour "r g b" at screen pixel (x, y) of the 320 x 200 screen in a new
+# screenshot; in the 640 x 400 preview that is picture pixel (2x + 1, 2y + 1).
+colour_at() {
+    screenshot "$work/shot.xwd"
+    python3 "$xwd" "$work/shot.xwd" $(screen_to_root "$1" "$2")
+}
 
 # A few frames at 70 a second, so that every input is sampled by the loop.
 settle() { sleep 0.25; }
@@ -62,6 +71,19 @@ click_at 85 47         # filled
 click_at 150 20        # first corner
 pointer_to 175 35
 click_at 200 50        # the commit
+
+rect_colour=$(colour_at 175 35)
+background=$(colour_at 87 17)
+check "the rectangle shows on the canvas" yes "$([ "$rect_colour" != "$background" ] && echo yes || echo no)"
+click_at 13 58         # the preview: the whole picture at 640 x 400
+check "the preview shows picture pixel 175, 35 at half the editor's scale" "$rect_colour" "$(colour_at 87 17)"
+xdotool key a          # ignored by the preview
+settle
+check "another key leaves the preview on" "$rect_colour" "$(colour_at 87 17)"
+xdotool key Escape     # ends the preview, not the editor
+settle
+check "the editor is back after Esc" "$rect_colour $background" "$(colour_at 175 35) $(colour_at 87 17)"
+check "paint still runs" yes "$(kill -0 "$pid" 2>/dev/null && echo yes || echo no)"
 
 click_at 34 176        # the save button
 xdotool type --delay 60 rect

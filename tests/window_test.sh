@@ -6,6 +6,9 @@
 set -u
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
+# In a sanitizer build: the display libraries that SDL loads and unloads
+# again leave leaks that cannot even be named; leaks are checked elsewhere.
+export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 source "$source_dir/tests/lib/xvfb.sh"
 probe="$build/hostprobe"
 xwd="$source_dir/tests/lib/xwd.py"
