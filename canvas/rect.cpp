@@ -48,8 +48,8 @@ void DrawRectOutline() {
     if (!CursorLayer) return;
     uint16_t ex, ey;
     RectEndPoint(ex, ey);
-    uint32_t left = std::min(AnchorX, ex), right = std::min<uint32_t>(std::max(AnchorX, ex), ScreenWidth - 1);
-    uint32_t top = std::min(AnchorY, ey), bottom = std::min<uint32_t>(std::max(AnchorY, ey), ScreenHeight - 1);
+    uint32_t left = std::min(AnchorX, ex), right = std::min<uint32_t>(std::max(AnchorX, ex), 319);
+    uint32_t top = std::min(AnchorY, ey), bottom = std::min<uint32_t>(std::max(AnchorY, ey), 199);
     if (AnchorX != ex) {
         for (uint32_t x = left; x <= right; x++) {
             PlotRectPixel(x, AnchorY);
@@ -68,8 +68,8 @@ void DrawRectFilled() {
     if (!CursorLayer) return;
     uint16_t ex, ey;
     RectEndPoint(ex, ey);
-    uint32_t left = std::min(AnchorX, ex), right = std::min<uint32_t>(std::max(AnchorX, ex), ScreenWidth - 1);
-    uint32_t top = std::min(AnchorY, ey), bottom = std::min<uint32_t>(std::max(AnchorY, ey), ScreenHeight - 1);
+    uint32_t left = std::min(AnchorX, ex), right = std::min<uint32_t>(std::max(AnchorX, ex), 319);
+    uint32_t top = std::min(AnchorY, ey), bottom = std::min<uint32_t>(std::max(AnchorY, ey), 199);
     for (uint32_t y = top; y <= bottom; y++)
         for (uint32_t x = left; x <= right; x++) PlotRectPixel(x, y);
 }

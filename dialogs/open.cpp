@@ -43,21 +43,10 @@ static struct {
     uint16_t count;
 } FileList = {};
 
-// Everything a good file gives: palette block and the rows, bottom row first.
-// The rows' buffer (at most 644 x 400 bytes) is kept from one load to the
-// next, so a load costs no fresh pages; ResetOpenDialog frees it.
-struct LoadedBmp {
-    uint32_t width, height, rowBytes;
-    uint8_t palette[BmpPaletteBytes];
-    std::vector<uint8_t> rows;
-};
-static LoadedBmp Loaded;
-
 void ResetOpenDialog() {
     FileList.entries.reset();
     FileList.names.clear();
     FileList.count = 0;
-    std::vector<uint8_t>().swap(Loaded.rows);
 }
 
 // The picture directory's entries as the directory search gives them: the
@@ -229,6 +218,13 @@ static bool ReadAt(FILE* file, uint64_t offset, uint8_t* buffer, size_t count) {
     return true;
 }
 
+// Everything a good file gives: palette block and the rows, bottom row first.
+struct LoadedBmp {
+    uint32_t width, height, rowBytes;
+    uint8_t palette[BmpPaletteBytes];
+    std::unique_ptr<uint8_t[]> rows;   // rowBytes x height, not cleared
+};
+
 // Reads and checks the whole file; 0 when it can be shown, else the message.
 static int ReadWholeBmp(const std::string& name, LoadedBmp& loaded) {
     FILE* file = DosOpenRead(name);
@@ -257,8 +253,9 @@ static int ReadWholeBmp(const std::string& name, LoadedBmp& loaded) {
         loaded.width = uint32_t(header.biWidth) & 0xFFFF;
         loaded.height = uint32_t(header.biHeight) & 0xFFFF;
         loaded.rowBytes = loaded.width + BmpRowPadding(loaded.width);
-        loaded.rows.resize(size_t(loaded.rowBytes) * loaded.height);
-        if (!ReadAt(file, header.bfOffBits, loaded.rows.data(), loaded.rows.size()))
+        size_t size = size_t(loaded.rowBytes) * loaded.height;
+        loaded.rows.reset(new (std::nothrow) uint8_t[size]);
+        if (!loaded.rows || !ReadAt(file, header.bfOffBits, loaded.rows.get(), size))
             result = FileMessageUnreadable;
     }
     std::fclose(file);
@@ -267,7 +264,7 @@ static int ReadWholeBmp(const std::string& name, LoadedBmp& loaded) {
 
 void LoadBmp(const std::string& name) {
     ViewOrigin = {0, 0};
-    LoadedBmp& loaded = Loaded;
+    LoadedBmp loaded;
     int message = ReadWholeBmp(name, loaded);
     if (message != 0) {
         ShowFileMessage(message);
@@ -281,7 +278,7 @@ void LoadBmp(const std::string& name) {
         }
         BmpPaletteToDac(FilePalette);
         for (uint32_t k = 0; k < loaded.height; k++)
-            PutPictureRow(loaded.height - 1 - k, loaded.rows.data() + size_t(k) * loaded.rowBytes,
+            PutPictureRow(loaded.height - 1 - k, loaded.rows.get() + size_t(k) * loaded.rowBytes,
                           loaded.width);
     }
     FlushKeys();

@@ -55,6 +55,8 @@ constexpr uint16_t ToolbarCursorSlot = 7;
     RectOutlineMode = 0;
     LoadInterfaceSprites();
 
+    // The splash sets these between its second and third line as well; the
+    // values the loop starts from are the same either way.
     BackgroundColour = 31;
     PutSplash();
     CompositorReady = 1;

@@ -1,9 +1,11 @@
 // plot: the graph of a cubic on a pair of axes.
 #include "devices/console.h"
 #include "devices/host.h"
+#include "devices/options.h"
 #include "plot/plot.h"
 
-int main() {
+int main(int argc, char** argv) {
+    AnswerStandardOptions(argc, argv, "plot", "Draws the graph of y = x^3 - 8x and waits for Enter.\n");
     HostStart("plot");
     ConsoleTakeInput();
     RunPlot();

@@ -5,6 +5,8 @@
 #include "canvas/picture.h"
 #include "devices/pc.h"
 #include "devices/script.h"
+#include "dialogs/palettes.h"
+#include "editor/editor.h"
 #include "editor/lettering.h"
 #include "editor/state.h"
 #include "tests/support/editor_script.h"
@@ -365,4 +367,94 @@ TEST_F(EditorSession, EscEndsTheProgramFromTextEntryAndFromZoomEditing) {
         EXPECT_EQ(RunSession(s), 0);
         EXPECT_EQ(ScriptStepsLeft(), 0u);
     }
+}
+
+TEST_F(EditorSession, WithoutAMouseTheProgramStopsWithItsMessage) {
+    Script s;
+    PastStartPicture(s);
+    ScriptLoad(s);
+    Mouse.present = 0;
+    testing::internal::CaptureStdout();
+    int code = RunScripted([] { RunEditor(); });
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, "Loading...\nloading...Error: Brak zainstalowanej myszki !!!\n");
+    EXPECT_EQ(Video.mode, ModeText) << "nothing else was set up";
+    EXPECT_EQ(ScriptStepsLeft(), s.size());
+}
+
+TEST_F(EditorSession, TheVariantChosenAtTheStartPictureBecomesTheEditorsPalette) {
+    Script s;
+    PastStartPicture(s, KeyDigit1);
+    Check(s, [] {
+        // Entry 9 of the default table is red 21, green 21, blue 63.
+        EXPECT_EQ(Video.dac[9][0], 63);
+        EXPECT_EQ(Video.dac[9][2], 21);
+        EXPECT_EQ(WorkingPalette[9].red, 252);
+        EXPECT_EQ(WorkingPalette[9].blue, 84);
+        EXPECT_EQ(SavedPalette[9].red, 252);
+    });
+    RunToEsc(s);
+    EXPECT_EQ(RunSession(s), 0);
+}
+
+TEST_F(EditorSession, TheScrollLeftButtonFollowsTheToolbarEdge) {
+    struct Case {
+        bool toolbar;  // Enter pressed: CanvasLeft 50
+        int x;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        // toolbar  x    scrolls
+        {false, 0, false}, {false, 1, true},  {false, 10, true}, {false, 11, false},
+        {true, 50, false}, {true, 51, true},  {true, 60, true},  {true, 61, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "toolbar " << c.toolbar << " x " << c.x);
+        ResetProgramState();
+        Script s;
+        PastStartPicture(s, KeyEnter, c.x, 195);
+        TypeKey(s, KeyRight);
+        if (c.toolbar) TypeKey(s, KeyEnter);
+        MoveTo(s, c.x, 195);  // arms the latch at the new edge
+        Press(s, c.x, 195, ButtonRightBit);
+        Release(s);
+        Check(s, [&] { EXPECT_EQ(ViewOrigin.x, c.scrolls ? 0 : 16); });
+        RunToEsc(s);
+        EXPECT_EQ(RunSession(s), 0);
+    }
+}
+
+TEST_F(EditorSession, AStrokeHeldForEverDoesNotLoseASegment) {
+    // The pass counter stops at its largest value instead of wrapping to 0,
+    // which would make the next pass a first pass that paints nothing.
+    Script s;
+    PastStartPicture(s);
+    TypeKey(s, KeyEnter);
+    Press(s, 100, 170);
+    Check(s, [] { StrokeActive = 0xFFFF; });
+    Press(s, 120, 170);
+    Check(s, [&] {
+        EXPECT_EQ(StrokeActive, 0xFFFF);
+        EXPECT_EQ(Pixel(110, 170), 46);
+    });
+    Release(s);
+    Check(s, [] { EXPECT_EQ(StrokeActive, 0); });
+    RunToEsc(s);
+    EXPECT_EQ(RunSession(s), 0);
+}
+
+TEST_F(EditorSession, TheRightButtonOverTheToolbarEndsAStrokeAndOverTheCanvasKeepsIt) {
+    Script s;
+    PastStartPicture(s);
+    TypeKey(s, KeyEnter);
+    Press(s, 100, 170);
+    Press(s, 110, 170);
+    Press(s, 120, 170, ButtonRightBit);
+    Check(s, [] { EXPECT_EQ(StrokeActive, 2); });
+    Press(s, 20, 100, ButtonRightBit);
+    Check(s, [] { EXPECT_EQ(StrokeActive, 0); });
+    Release(s);
+    RunToEsc(s);
+    EXPECT_EQ(RunSession(s), 0);
 }

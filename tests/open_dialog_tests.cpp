@@ -15,6 +15,7 @@
 #include "editor/state.h"
 #include "formats/bmp.h"
 #include "tests/support/bmp_files.h"
+#include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
 class OpenDialogTest : public ProgramTest {
@@ -485,4 +486,66 @@ TEST_F(OpenDialogTest, ReadOnlyFilesOpen) {
     chmod("pho/ro.bmp", 0444);
     LoadBmp("pho\\ro.bmp");
     EXPECT_EQ(GetPicturePixel(2, 3), 42);
+}
+
+// Whole editor sessions around the dialog.
+class OpenDialogSession : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        WriteStartPicture();
+        WriteTinyArt();
+        std::filesystem::create_directory("pho");
+    }
+};
+
+TEST_F(OpenDialogSession, TheKeyThatClosesAMessageDoesNotActOnTheEditor) {
+    dir.Write("pho/bad.bmp", "BM and nothing more");
+    Script s;
+    PastStartPicture(s);
+    TypeKey(s, KeyEnter);
+    TypeKey(s, KeyRight);
+    Check(s, [] { EXPECT_EQ(ViewOrigin.x, 16); });
+    Click(s, 11, 177);  // open
+    Hold(s);
+    TypeKey(s, KeyEnter);
+    Hold(s, 2);
+    Check(s, [] { EXPECT_TRUE(OverlayShowsText(20, 100, 32, 54, "Error: Nie mozna odczytac pliku !!!")); });
+    TypeKey(s, KeyDown);  // would scroll the view in an editor pass
+    Hold(s, 4);
+    Check(s, [] {
+        EXPECT_EQ(EditorActive, 1);
+        EXPECT_EQ(ViewOrigin.x, 0);
+        EXPECT_EQ(ViewOrigin.y, 0);
+        EXPECT_EQ(LastKey, KeyEnter);
+    });
+    RunToEsc(s);
+    EXPECT_EQ(RunSession(s), 0);
+}
+
+TEST_F(OpenDialogSession, ThePaletteButtonAfterALoadBringsBackTheStartColours) {
+    BmpSpec spec;
+    spec.palette = DistinctPalette();
+    dir.Write("pho/pal.bmp", BmpFileBytes(spec));
+    uint8_t start[256][3];
+    Script s;
+    PastStartPicture(s);
+    TypeKey(s, KeyEnter);
+    Check(s, [&] { std::memcpy(start, Video.dac, sizeof start); });
+    Click(s, 11, 177);  // open
+    Hold(s);
+    TypeKey(s, KeyEnter);
+    Hold(s, 4);
+    Check(s, [&] {
+        EXPECT_EQ(Video.dac[9][0], uint8_t(9 * 5) >> 2);
+        EXPECT_EQ(WorkingPalette[9].red, 45);
+        EXPECT_NE(std::memcmp(start, Video.dac, sizeof start), 0);
+    });
+    Click(s, 33, 58);  // palette
+    Check(s, [&] {
+        EXPECT_EQ(std::memcmp(start, Video.dac, sizeof start), 0);
+        EXPECT_EQ(std::memcmp(WorkingPalette, SavedPalette, sizeof SavedPalette), 0);
+    });
+    RunToEsc(s);
+    EXPECT_EQ(RunSession(s), 0);
 }

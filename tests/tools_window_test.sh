@@ -64,17 +64,20 @@ start() {
     printf '%b' "$2" >&3
 }
 
-# finish_with_enter NAME: Enter in the window ends the program with 0.
+# finish_with_enter NAME: Enter in the window ends the program with 0. The
+# key is typed again each second in case the window had no focus yet.
 finish_with_enter() {
-    xdotool key Return
     local tries=0
     while kill -0 "$pid" 2>/dev/null; do
-        tries=$((tries + 1))
-        if [ $tries -gt 100 ]; then
-            fail "$1: Enter in the window did not end it"
-            kill "$pid"
-            break
+        if [ $((tries % 20)) -eq 0 ]; then
+            if [ $tries -ge 200 ]; then
+                fail "$1: Enter in the window did not end it"
+                kill "$pid"
+                break
+            fi
+            xdotool key Return
         fi
+        tries=$((tries + 1))
         sleep 0.05
     done
     wait "$pid"
@@ -96,20 +99,26 @@ program_window() {
     echo "$id"
 }
 
-# expect_colours NAME "x y r g b" ...: screen pixels of a new screenshot.
+# expect_colours NAME "x y r g b" ...: screen pixels of the window; the
+# screenshot is taken again for up to 5 seconds until every point matches.
 expect_colours() {
-    local name=$1 id
+    local name=$1 id point got wrong tries=0
     shift
+    local points=("$@")
     id=$(program_window "$name") || { fail "$name: no window"; return; }
     window_geometry "$id"
-    sleep 0.3
-    screenshot shot.xwd
-    local point
-    for point in "$@"; do
-        set -- $point
-        local got
-        got=$("$py" "$xwd" shot.xwd $(screen_to_root "$1" "$2"))
-        [ "$got" = "$3 $4 $5" ] || fail "$name: screen ($1, $2) shows $got, expected $3 $4 $5"
+    while :; do
+        screenshot shot.xwd
+        wrong=""
+        for point in "${points[@]}"; do
+            set -- $point
+            got=$("$py" "$xwd" shot.xwd $(screen_to_root "$1" "$2"))
+            [ "$got" = "$3 $4 $5" ] || wrong="$wrong screen ($1, $2) shows $got, expected $3 $4 $5;"
+        done
+        [ -z "$wrong" ] && return
+        tries=$((tries + 1))
+        [ $tries -ge 25 ] && { fail "$name:$wrong"; return; }
+        sleep 0.2
     done
 }
 

@@ -23,6 +23,12 @@
 
 XVFB_PID=""
 
+# Under the sanitizers, the display libraries that SDL loads and unloads at
+# run time leave blocks behind whose stacks the leak checker can no longer
+# name, so leak checking is off for windowed runs; the suite's own code is
+# leak-checked by the unit tests, the headless runs and the fuzzers.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 xvfb_start() {
     local numberFile
     numberFile=$(mktemp)

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "canvas/picture.h"
+#include "canvas/rect.h"
 #include "devices/pc.h"
 #include "devices/script.h"
 #include "dialogs/open.h"
@@ -25,6 +26,7 @@ void ResetProgramState() {
     ResetEms();
     ResetSprites();
     ResetEditorState();
+    ResetRectangleTool();
     ResetLettering();
     ResetColourTools();
     ResetPalettes();
