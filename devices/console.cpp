@@ -22,6 +22,7 @@ static struct {
     bool handlersInstalled;  // signal handlers and atexit are in place
     bool skipLineFeed;       // a carriage return came last: a line feed after it is the same Enter
     struct termios saved;    // the terminal as we found it
+    struct termios raw;      // the terminal as the tools read it
 } console = {};
 
 // DOS text colour 0..15: ANSI foreground code
@@ -58,11 +59,27 @@ static void StopOnSignal(int signalNumber) {
     std::raise(signalNumber);
 }
 
+// Ctrl+Z: the shell gets its terminal back as it was; on continuing, the
+// raw mode comes back.
+static void SuspendOnSignal(int) {
+    bool wasRaw = console.rawTerminal;
+    RestoreTerminal();
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // blocked while its handler runs
+    std::raise(SIGTSTP);
+    std::signal(SIGTSTP, SuspendOnSignal);
+    if (wasRaw && tcsetattr(STDIN_FILENO, TCSANOW, &console.raw) == 0) console.rawTerminal = true;
+}
+
 static void InstallHandlers() {
     if (console.handlersInstalled) return;
     console.handlersInstalled = true;
     std::atexit(ConsoleRestore);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, StopOnSignal);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(signalNumber, StopOnSignal);
+    std::signal(SIGTSTP, SuspendOnSignal);
 }
 
 void ConsoleTakeInput() {
@@ -71,12 +88,12 @@ void ConsoleTakeInput() {
     // Tests never take a person's terminal: their input is always a pipe.
     if (ActiveHost == HostScripted || console.rawTerminal || isatty(STDIN_FILENO) != 1) return;
     if (tcgetattr(STDIN_FILENO, &console.saved) != 0) return;
-    struct termios raw = console.saved;
-    raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    console.raw = console.saved;
+    console.raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    console.raw.c_cc[VMIN] = 1;
+    console.raw.c_cc[VTIME] = 0;
     InstallHandlers();
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) console.rawTerminal = true;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &console.raw) == 0) console.rawTerminal = true;
 }
 
 void ConsoleReset() {

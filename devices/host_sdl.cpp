@@ -335,7 +335,8 @@ void HostPump() {
     if (now - host.lastPump < PumpPeriod) return;
     host.lastPump = now;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) TakeEvent(event);
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) TakeEvent(event);
     FlushPendingKey();
     if (host.window) ReadMouse();
 }
@@ -358,6 +359,8 @@ void HostPresent() {
     PaceFrame();
 }
 
+// Pumps after the sleep, so that the reads that follow a poll find fresh
+// events without pumping again.
 void HostIdle(int milliseconds) {
     if (host.videoUp) {
         uint64_t now = Now();
@@ -365,9 +368,9 @@ void HostIdle(int milliseconds) {
             ShowDisplay();
             host.nextFrame = now + FramePeriod;
         }
-        HostPump();
     }
     SleepMilliseconds(milliseconds);
+    HostPump();
 }
 
 [[noreturn]] void ExitProgram(int code) {

@@ -47,10 +47,17 @@ check "no colours into a pipe" "blue" "$out"
 # terminal restored at the end, at a signal and at a run-time error stop.
 out=$(headless python3 "$pty_run" 'ab\x7fc\r\x1b[A\x1b[15~q' -- "$probe" console line key key key key key colour)
 check "terminal dialogue" $'ab\b \bc\nline [ac]\nkey 0\nkey 72\nkey 0\nkey 63\nkey 113\n\033[94mblue\033[0m\n[pty] exit=0 restored=yes' "$out"
-for signal_name in TERM INT HUP; do
+for signal_name in TERM INT HUP QUIT PIPE; do
     out=$(headless python3 "$pty_run" --signal $signal_name '' -- "$probe" console key)
     check "terminal restored at SIG$signal_name" "yes" "${out##*restored=}"
 done
+# Ctrl+Z under a shell with job control: the terminal is the shell's again
+# while the tool is stopped, and raw again when it continues.
+out=$(headless python3 "$pty_run" '\x1a\pq' -- bash -c \
+    "set -m; '$probe' console key; echo \"status \$?\"; stty -a | tr ' ;' '\n\n' | grep -x -- '-\?icanon'; fg >/dev/null")
+check "Ctrl+Z: stopped" "yes" "$(grep -q '^status 148$' <<<"$out" && echo yes)"
+check "Ctrl+Z: line mode while stopped" "icanon" "$(grep -x -- '-\?icanon' <<<"$out")"
+check "Ctrl+Z: single keys again after fg" "key 113" "$(grep '^key' <<<"$out")"
 out=$(headless python3 "$pty_run" '' -- "$probe" open missing.dat)
 check "terminal restored at a run-time error" $'Runtime error 2: File not found\n[pty] exit=2 restored=yes' "$out"
 

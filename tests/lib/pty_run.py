@@ -11,6 +11,7 @@ output with carriage returns removed, then a last line
     [pty] exit=N restored=yes|no
 (exit=-S when signal S ended it; restored says whether the terminal is back
 in line mode with echo, as it was before the program started).
+In INPUT, "\\p" is a pause of half a second between two typed pieces.
 """
 import os
 import pty
@@ -19,6 +20,14 @@ import signal
 import sys
 import termios
 import time
+
+
+def line_mode(master):
+    try:
+        lflag = termios.tcgetattr(master)[3]
+    except termios.error:
+        return False
+    return bool(lflag & termios.ICANON) and bool(lflag & termios.ECHO)
 
 
 def main(argv):
@@ -37,7 +46,7 @@ def main(argv):
     if len(args) < 3 or args[1] != "--":
         print(__doc__, file=sys.stderr)
         return 2
-    typed = args[0].encode().decode("unicode_escape").encode("latin-1")
+    pieces = [piece.encode().decode("unicode_escape").encode("latin-1") for piece in args[0].split("\\p")]
     command = args[2:]
     pid, master = pty.fork()
     if pid == 0:
@@ -50,8 +59,11 @@ def main(argv):
         if not sent and time.monotonic() - start >= wait:
             if send_signal is not None:
                 os.kill(pid, send_signal)
-            elif typed:
-                os.write(master, typed)
+            else:
+                for i, piece in enumerate(pieces):
+                    if i:
+                        time.sleep(0.5)
+                    os.write(master, piece)
             sent = True
         ready, _, _ = select.select([master], [], [], 0.05)
         if ready:
@@ -79,11 +91,7 @@ def main(argv):
         if not chunk:
             break
         output += chunk
-    try:
-        lflag = termios.tcgetattr(master)[3]
-        restored = bool(lflag & termios.ICANON) and bool(lflag & termios.ECHO)
-    except termios.error:
-        restored = False
+    restored = line_mode(master)
     os.close(master)
     code = os.waitstatus_to_exitcode(status)
     sys.stdout.write(output.decode("latin-1").replace("\r", ""))
