@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-build-fuzz}")
 seconds=${2:-60}
-plain=${3:-build}
+plain=$(realpath -m "${3:-build}")
+repo=$(pwd)
 CC=clang CXX=clang++ cmake -S . -B "$build" -DFARBIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(dat_fuzz bmp_open_fuzz bmp2dat_fuzz sprite_key_fuzz)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
@@ -21,7 +22,7 @@ if [ -x "$plain/dat2bmp" ]; then
   for d in dat/menu.dat dat/kursor.dat dat/new.dat dat/l0.dat; do
     [ -f "$d" ] || continue
     n=$(basename "$d" .dat)
-    (cd "$seeds/bmp" && printf '%s\n%s.bmp\n\n' "$OLDPWD/$d" "$n" | env -u DISPLAY -u WAYLAND_DISPLAY "$OLDPWD/$plain/dat2bmp" >/dev/null 2>&1) || true
+    (cd "$seeds/bmp" && printf '%s\n%s.bmp\n\n' "$repo/$d" "$n" | env -u DISPLAY -u WAYLAND_DISPLAY "$plain/dat2bmp" >/dev/null 2>&1) || true
   done
 fi
 printf '0' >"$seeds/key/a"; printf ' +5' >"$seeds/key/b"; printf '$1F' >"$seeds/key/c"; printf -- '-300' >"$seeds/key/d"
