@@ -96,6 +96,8 @@ void ConsoleTakeInput() {
     if (tcsetattr(STDIN_FILENO, TCSANOW, &console.raw) == 0) console.rawTerminal = true;
 }
 
+bool ConsoleInputTaken() { return console.inputTaken; }
+
 void ConsoleReset() {
     console.inputTaken = false;
     console.skipLineFeed = false;

@@ -12,6 +12,8 @@ enum : int { TextRed = 4, TextLightGrey = 7, TextLightBlue = 9 };
 // for single keys (restored at every exit), a pipe is read byte by byte.
 // Until it is called, read-key and line input wait for the window's keys.
 void ConsoleTakeInput();
+// True once standard input was taken.
+bool ConsoleInputTaken();
 
 void ConsoleTextColour(int colour);   // ANSI colour on a terminal, else nothing
 void ConsoleNormalAttribute();        // back to the terminal's own colours

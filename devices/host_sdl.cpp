@@ -121,13 +121,19 @@ static void CloseWindow() {
     host.shown = false;
 }
 
-// Gives up the window after a failure: the program goes on headless.
+// Gives up the window after a failure. A tool goes on headless with its
+// keys from standard input; a program whose keys and mouse come from the
+// window alone could only wait forever, so it ends.
 static void FallBackToHeadless(const char* what) {
-    std::fprintf(stderr, "%s: %s; going on without a window\n", what, SDL_GetError());
+    const bool canGoOn = ConsoleInputTaken();
+    std::fprintf(stderr, "%s: %s; %s\n", what, SDL_GetError(),
+                 canGoOn ? "going on without a window" : "cannot go on without a window");
     CloseWindow();
     SDL_Quit();
     host.videoUp = false;
     ActiveHost = HostHeadless;
+    Mouse.present = 0;
+    if (!canGoOn) ExitProgram(1);
 }
 
 static bool OpenWindow() {

@@ -89,3 +89,11 @@ TEST_F(ConsoleTest, OutputToAPipeHasNoColoursOrClearing) {
     ConsoleWriteLine("nazwe");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Podaj nazwe\n");
 }
+
+TEST_F(ConsoleTest, TheTestsInputIsTakenUntilThePcIsReset) {
+    EXPECT_FALSE(ConsoleInputTaken());
+    ScriptSetInput("a\n");
+    EXPECT_TRUE(ConsoleInputTaken());
+    ResetPc();
+    EXPECT_FALSE(ConsoleInputTaken());
+}

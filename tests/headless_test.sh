@@ -6,6 +6,8 @@
 set -u
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
 export LSAN_OPTIONS="suppressions=$source_dir/tests/lib/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 probe="$build/hostprobe"
 pty_run="$source_dir/tests/lib/pty_run.py"
@@ -45,20 +47,20 @@ check "no colours into a pipe" "blue" "$out"
 
 # The console on a terminal: raw single keys, echoed lines, colours, and the
 # terminal restored at the end, at a signal and at a run-time error stop.
-out=$(headless python3 "$pty_run" 'ab\x7fc\r\x1b[A\x1b[15~q' -- "$probe" console line key key key key key colour)
+out=$(headless "$python" "$pty_run" 'ab\x7fc\r\x1b[A\x1b[15~q' -- "$probe" console line key key key key key colour)
 check "terminal dialogue" $'ab\b \bc\nline [ac]\nkey 0\nkey 72\nkey 0\nkey 63\nkey 113\n\033[94mblue\033[0m\n[pty] exit=0 restored=yes' "$out"
 for signal_name in TERM INT HUP QUIT PIPE; do
-    out=$(headless python3 "$pty_run" --signal $signal_name '' -- "$probe" console key)
+    out=$(headless "$python" "$pty_run" --signal $signal_name '' -- "$probe" console key)
     check "terminal restored at SIG$signal_name" "yes" "${out##*restored=}"
 done
 # Ctrl+Z under a shell with job control: the terminal is the shell's again
 # while the tool is stopped, and raw again when it continues.
-out=$(headless python3 "$pty_run" '\x1a\pq' -- bash -c \
+out=$(headless "$python" "$pty_run" '\x1a\pq' -- bash -c \
     "set -m; '$probe' console key; echo \"status \$?\"; stty -a | tr ' ;' '\n\n' | grep -x -- '-\?icanon'; fg >/dev/null")
 check "Ctrl+Z: stopped" "yes" "$(grep -q '^status 148$' <<<"$out" && echo yes)"
 check "Ctrl+Z: line mode while stopped" "icanon" "$(grep -x -- '-\?icanon' <<<"$out")"
 check "Ctrl+Z: single keys again after fg" "key 113" "$(grep '^key' <<<"$out")"
-out=$(headless python3 "$pty_run" '' -- "$probe" open missing.dat)
+out=$(headless "$python" "$pty_run" '' -- "$probe" open missing.dat)
 check "terminal restored at a run-time error" $'Runtime error 2: File not found\n[pty] exit=2 restored=yes' "$out"
 
 # The run-time error stop: its line on standard error and its number as exit code.

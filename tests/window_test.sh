@@ -6,6 +6,8 @@
 set -u
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
 # In a sanitizer build: the display libraries that SDL loads and unloads
 # again leave leaks that cannot even be named; leaks are checked elsewhere.
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
@@ -54,7 +56,7 @@ pointer_at() {
 
 # Colour "r g b" of the root at screen pixel (x, y) of the last screenshot.
 colour_at() {
-    python3 "$xwd" "$work/shot.xwd" $(screen_to_root "$1" "$2")
+    "$python" "$xwd" "$work/shot.xwd" $(screen_to_root "$1" "$2")
 }
 
 # The bands: colour index 1..8 as shown (6-bit values scaled to 8 bits),
@@ -73,7 +75,7 @@ check_bands() {
     while read -r line; do
         check "$1: ${names[$i]}" "${wanted[$i]}" "$line"
         i=$((i + 1))
-    done < <(python3 "$xwd" "$work/shot.xwd" "${points[@]}")
+    done < <("$python" "$xwd" "$work/shot.xwd" "${points[@]}")
     check "$1: every point read" "${#names[@]}" "$i"
 }
 
@@ -141,8 +143,8 @@ window_geometry "$id"
 check "resized client size" "1200 720" "$WIN_W $WIN_H"
 screenshot "$work/shot.xwd"
 check_bands "resized"
-check "left bar" "0 0 0" "$(python3 "$xwd" "$work/shot.xwd" $(window_to_root 60 360))"
-check "right bar" "0 0 0" "$(python3 "$xwd" "$work/shot.xwd" $(window_to_root 1140 360))"
+check "left bar" "0 0 0" "$("$python" "$xwd" "$work/shot.xwd" $(window_to_root 60 360))"
+check "right bar" "0 0 0" "$("$python" "$xwd" "$work/shot.xwd" $(window_to_root 1140 360))"
 while read -r wx wy expected; do
     check "pointer at resized window $wx,$wy" "$expected" "$(pointer_at "$wx" "$wy")"
 done <<'POINTS'
@@ -159,7 +161,7 @@ screenshot "$work/shot.xwd"
 check "640 x 400 left half" "255 0 0" "$(colour_at 80 100)"
 check "640 x 400 right half" "0 0 255" "$(colour_at 240 100)"
 check "640 x 400 last column" "0 0 255" "$(colour_at 319 199)"
-check "640 x 400 left bar" "0 0 0" "$(python3 "$xwd" "$work/shot.xwd" $(window_to_root 60 360))"
+check "640 x 400 left bar" "0 0 0" "$("$python" "$xwd" "$work/shot.xwd" $(window_to_root 60 360))"
 type_key g >/dev/null
 
 # F11 is the host's own key: the program never sees it.
@@ -171,7 +173,7 @@ sleep 0.3
 check "F11 does not reach the program" "$before" "$(grep -c '^key' "$work/out")"
 
 # Closing the window ends the program at once with exit code 0.
-python3 "$source_dir/tests/lib/xclose.py" "$id"
+"$python" "$source_dir/tests/lib/xclose.py" "$id"
 status=0
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 wait "$pid"
