@@ -4,12 +4,30 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "canvas/picture.h"
 #include "devices/host.h"
 #include "devices/script.h"
+
+// Descriptors open before the first input; a run-time error stop leaves the
+// file it was reading open (the real program ends there), which would use
+// up the descriptors over many inputs.
+static std::set<int> baseDescriptors;
+
+static std::set<int> OpenDescriptors() {
+    std::set<int> open;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') open.insert(std::atoi(entry->d_name));
+        closedir(dir);
+    }
+    return open;
+}
 
 void StartFuzzProgram() {
     static bool started = false;
@@ -21,6 +39,7 @@ void StartFuzzProgram() {
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     ScriptLoad({});
     StartUp(40);
+    baseDescriptors = OpenDescriptors();
 }
 
 void WriteFuzzInput(const char* name, const uint8_t* data, size_t size) {
@@ -36,4 +55,6 @@ void RunGuarded(const std::function<void()>& step) {
     } catch (const ProgramExit&) {
     } catch (const ScriptExhausted&) {
     }
+    for (int fd : OpenDescriptors())
+        if (!baseDescriptors.count(fd)) close(fd);
 }

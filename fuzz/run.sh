@@ -9,10 +9,9 @@ cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-build-fuzz}")
 seconds=${2:-60}
 plain=$(realpath -m "${3:-build}")
-repo=$(pwd)
 CC=clang CXX=clang++ cmake -S . -B "$build" -DFARBIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(dat_fuzz bmp_open_fuzz bmp2dat_fuzz sprite_key_fuzz)
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build/build.log" || { tail -n 40 "$build/build.log"; exit 1; }
 
 # Seeds: the shipped art, and BMP files of the suite's own writer made from it.
 seeds="$build/seeds"
@@ -22,7 +21,10 @@ if [ -x "$plain/dat2bmp" ]; then
   for d in dat/menu.dat dat/kursor.dat dat/new.dat dat/l0.dat; do
     [ -f "$d" ] || continue
     n=$(basename "$d" .dat)
-    (cd "$seeds/bmp" && printf '%s\n%s.bmp\n\n' "$repo/$d" "$n" | env -u DISPLAY -u WAYLAND_DISPLAY "$plain/dat2bmp" >/dev/null 2>&1) || true
+    # The converter keeps 15 characters of a name: work with short ones.
+    cp "$d" "$seeds/bmp/$n.dat"
+    (cd "$seeds/bmp" && printf '%s.dat\n%s.bmp\n\n' "$n" "$n" | env -u DISPLAY -u WAYLAND_DISPLAY "$plain/dat2bmp" >/dev/null 2>&1) || true
+    rm -f "$seeds/bmp/$n.dat"
   done
 fi
 printf '0' >"$seeds/key/a"; printf ' +5' >"$seeds/key/b"; printf '$1F' >"$seeds/key/c"; printf -- '-300' >"$seeds/key/d"
@@ -33,9 +35,11 @@ run() {
   mkdir -p "$corpus"
   echo "-- $target for ${seconds}s"
   # The targets' own run-time error lines would flood the output: their
-  # descriptors are closed, libFuzzer and the sanitizers still report.
+  # descriptors are closed, libFuzzer and the sanitizers still report. A
+  # stop leaves its file's buffer reachable, so leaks are checked once, at
+  # the end of the run, rather than after every input.
   (cd "$build" && "./$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-      -close_fd_mask=3 -artifact_prefix="$build/" -print_final_stats=1 "$corpus" "$seeds/$seed" 2>&1 | tail -n 12)
+      -close_fd_mask=3 -detect_leaks=0 -artifact_prefix="$build/" -print_final_stats=1 "$corpus" "$seeds/$seed" 2>&1 | tail -n 12)
   return "${PIPESTATUS[0]}"
 }
 status=0
