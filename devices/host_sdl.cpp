@@ -162,10 +162,15 @@ static bool OpenWindow() {
 // Makes the textures fit the frame size and the window's drawn area.
 static bool FitTextures(int frameWidth, int frameHeight, const SDL_Rect& drawn) {
     if (!host.frameTexture || host.frameWidth != frameWidth || host.frameHeight != frameHeight) {
-        DropTextures();
+        if (host.frameTexture) SDL_DestroyTexture(host.frameTexture);
+        if (host.scaledTexture) SDL_DestroyTexture(host.scaledTexture);
+        host.scaledTexture = nullptr;
         host.frameTexture = SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_ARGB8888,
                                               SDL_TEXTUREACCESS_STREAMING, frameWidth, frameHeight);
-        if (!host.frameTexture) return false;
+        if (!host.frameTexture) {
+            DropTextures();
+            return false;
+        }
         SDL_SetTextureScaleMode(host.frameTexture, SDL_ScaleModeNearest);
         host.frameWidth = frameWidth;
         host.frameHeight = frameHeight;
@@ -190,6 +195,7 @@ static bool FitTextures(int frameWidth, int frameHeight, const SDL_Rect& drawn) 
 // Draws the frame texture into the window: whole factors first, then the
 // smooth last step, so that every row comes out the same height.
 static void RenderWindow() {
+    if (!host.frameTexture) return;
     int outputWidth, outputHeight;
     if (SDL_GetRendererOutputSize(host.renderer, &outputWidth, &outputHeight) != 0) return;
     SDL_Rect drawn = DrawnArea(outputWidth, outputHeight);
@@ -299,7 +305,9 @@ static void TakeEvent(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) ExitProgram(0);
             host.needsRender = true;
             break;
-        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_TARGETS_RESET:  // the enlargement is redrawn at every render anyway
+            host.needsRender = true;
+            break;
         case SDL_RENDER_DEVICE_RESET:
             DropTextures();
             host.needsRender = true;

@@ -163,6 +163,9 @@ check "640 x 400 right half" "0 0 255" "$(colour_at 240 100)"
 check "640 x 400 last column" "0 0 255" "$(colour_at 319 199)"
 check "640 x 400 left bar" "0 0 0" "$("$python" "$xwd" "$work/shot.xwd" $(window_to_root 60 360))"
 type_key g >/dev/null
+sleep 0.3
+screenshot "$work/shot.xwd"
+check_bands "back from the 640 x 400 mode"
 
 # F11 is the host's own key: the program never sees it.
 before=$(grep -c '^key' "$work/out")
