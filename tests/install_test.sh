@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The installed suite: cmake --install puts the seven programs, the interface
+# art and the manual pages under the prefix; the installed paint starts from
+# a directory without dat/ (its start picture shows) and ends on Esc with
+# exit code 0; every installed program answers --help and --version.
+set -u
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+source "$source_dir/tests/lib/xvfb.sh"
+xwd="$source_dir/tests/lib/xwd.py"
+work=$(mktemp -d)
+prefix="$work/prefix"
+failures=0
+pid=""
+programs="paint bmpinfo dat2bmp bmp2dat datview bmpshow plot"
+
+finish() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    xvfb_stop
+    rm -rf "$work"
+}
+trap finish EXIT
+
+ok() { echo "ok   $1"; }
+fail() {
+    echo "FAIL $1"
+    failures=$((failures + 1))
+}
+check() { if [ "$2" == "$3" ]; then ok "$1"; else fail "$1: expected [$2], got [$3]"; fi; }
+
+if ! cmake --install "$build" --prefix "$prefix" >"$work/install.out" 2>&1; then
+    cat "$work/install.out"
+    echo "FAIL cmake --install"
+    exit 1
+fi
+
+# The usual places under the prefix.
+for program in $programs; do
+    if [ -x "$prefix/bin/$program" ]; then ok "bin/$program"; else fail "bin/$program missing"; fi
+    page="$prefix/share/man/man1/$program.1"
+    if [ -s "$page" ] && grep -q '^\.TH' "$page"; then ok "man1/$program.1"; else fail "man1/$program.1 missing"; fi
+done
+missing_art=0
+for art in "$source_dir"/dat/*.dat; do
+    cmp -s "$art" "$prefix/share/farbix/dat/$(basename "$art")" || missing_art=$((missing_art + 1))
+done
+check "interface art in share/farbix/dat ($(ls "$source_dir"/dat/*.dat | wc -l) files)" 0 "$missing_art"
+
+# --help and --version, with nothing on standard input and no display.
+for program in $programs; do
+    for option in --help --version; do
+        out=$(cd "$work" && DISPLAY= timeout 10 "$prefix/bin/$program" "$option" </dev/null 2>&1)
+        code=$?
+        if [ "$code" -ne 0 ]; then
+            fail "$program $option: exit code $code"
+        elif ! grep -q "$program" <<<"$out"; then
+            fail "$program $option: the answer does not name the program: $(head -c 200 <<<"$out")"
+        elif [ "$option" == "--version" ] && ! grep -qE '[0-9]+\.[0-9]+' <<<"$out"; then
+            fail "$program --version: no version number: $(head -c 200 <<<"$out")"
+        else
+            ok "$program $option"
+        fi
+    done
+done
+
+# The installed paint from a directory without dat/.
+xvfb_start || exit 1
+mkdir "$work/elsewhere"
+cd "$work/elsewhere" || exit 1
+"$prefix/bin/paint" >"$work/out" 2>"$work/err" &
+pid=$!
+if ! id=$(window_find paint 15); then
+    fail "the installed paint shows no window"
+    cat "$work/out" "$work/err"
+    exit 1
+fi
+window_geometry "$id"
+pointer_to $(window_to_root $((WIN_W / 2)) $((WIN_H / 2)))
+
+# The start picture: most of a grid of points over the screen is not black.
+lit=0
+for _ in $(seq 1 30); do
+    sleep 0.2
+    screenshot "$work/shot.xwd"
+    points=$(for y in $(seq 5 10 195); do for x in $(seq 5 10 315); do screen_to_root "$x" "$y"; done; done)
+    lit=$(python3 "$xwd" "$work/shot.xwd" $points | grep -vc '^0 0 0$')
+    [ "$lit" -ge 100 ] && break
+done
+if [ "$lit" -ge 100 ]; then ok "start picture shown ($lit of 640 points not black)"; else fail "start picture: only $lit of 640 points not black"; fi
+
+# Esc at the start picture chooses the plain colours; Esc in the editor ends it.
+xdotool key Escape
+sleep 1
+xdotool key Escape
+code=""
+for _ in $(seq 1 100); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid"
+        code=$?
+        break
+    fi
+    sleep 0.1
+done
+pid=""
+check "Esc ends the installed paint with exit code 0" 0 "$code"
+check "nothing on standard error" "" "$(cat "$work/err")"
+if [ -e "$work/elsewhere/dat" ]; then fail "paint made a dat/ in the working directory"; else ok "no dat/ made in the working directory"; fi
+
+[ $failures -eq 0 ] || { echo "$failures failures"; exit 1; }
+echo "all checks passed"
