@@ -108,7 +108,7 @@ static int WritePictureFile(const std::string& dosName, uint32_t width, uint32_t
         palette[i] = {FilePalette[4 * i], FilePalette[4 * i + 1], FilePalette[4 * i + 2], FilePalette[4 * i + 3]};
     std::vector<uint8_t> pixels(size_t(width) * height);
     for (uint32_t y = 0; y < height; y++) GetPictureRow(y, pixels.data() + size_t(y) * width, width);
-    return WriteBmpFile(DosPath(dosName), width, height, palette, pixels.data(), width, false);
+    return WriteBmpFile(DosCreatePath(dosName), width, height, palette, pixels.data(), width, false);
 }
 
 // The page that tells of a save that was not made; the key that closes it is
