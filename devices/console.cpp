@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,8 @@ static struct {
     bool skipLineFeed;       // a carriage return came last: a line feed after it is the same Enter
     struct termios saved;    // the terminal as we found it
     struct termios raw;      // the terminal as the tools read it
-} console = {};
+    int pushedBack;          // a byte read ahead that is read again next, or -1
+} console = {false, false, false, false, false, {}, {}, -1};
 
 // DOS text colour 0..15: ANSI foreground code
 static const uint8_t AnsiColour[16] = {30, 34, 32, 36, 31, 35, 33, 37,
@@ -85,6 +87,7 @@ static void InstallHandlers() {
 void ConsoleTakeInput() {
     console.inputTaken = true;
     console.skipLineFeed = false;
+    console.pushedBack = -1;
     // Tests never take a person's terminal: their input is always a pipe.
     if (ActiveHost == HostScripted || console.rawTerminal || isatty(STDIN_FILENO) != 1) return;
     if (tcgetattr(STDIN_FILENO, &console.saved) != 0) return;
@@ -101,6 +104,7 @@ bool ConsoleInputTaken() { return console.inputTaken; }
 void ConsoleReset() {
     console.inputTaken = false;
     console.skipLineFeed = false;
+    console.pushedBack = -1;
 }
 
 void ConsoleTextColour(int colour) {
@@ -145,13 +149,18 @@ static bool InputReadable() {
 // One byte of standard input within the wait (ms, 0 = only what is there);
 // InputNone when none came, InputEnded at its end (or an error).
 static int ReadInputByte(int waitMilliseconds) {
+    if (console.pushedBack >= 0) {
+        int byte = console.pushedBack;
+        console.pushedBack = -1;
+        return byte;
+    }
     struct pollfd wanted = {STDIN_FILENO, POLLIN, 0};
     int ready = poll(&wanted, 1, waitMilliseconds);
-    if (ready < 0) return InputNone;
-    if (ready == 0) return InputNone;
+    if (ready <= 0) return InputNone;
     uint8_t byte;
     ssize_t got = read(STDIN_FILENO, &byte, 1);
     if (got == 1) return byte;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return InputNone;
     return InputEnded;
 }
 
@@ -184,22 +193,36 @@ static uint16_t EscapeKeyWord(int number, int final) {
     return 0;
 }
 
-// Reads the rest of a sequence after ESC; an ESC alone is the Esc key.
+// Reads the rest of a sequence after ESC; an ESC alone is the Esc key (a
+// byte after it that starts no sequence is read next on its own).
 static uint16_t ReadEscape() {
     const int follow = console.rawTerminal ? 30 : 0;
     int second = ReadInputByte(follow);
-    if (second != '[' && second != 'O') return 0x011B;
+    if (second == 'O') {
+        int final = ReadInputByte(follow);
+        return final < 0 ? 0 : EscapeKeyWord(0, final);
+    }
+    if (second != '[') {
+        if (second >= 0) console.pushedBack = second;
+        return 0x011B;
+    }
+    // ESC [ parameters (0x30..0x3F) intermediates (0x20..0x2F) final (0x40..0x7E);
+    // only the first parameter counts (ESC [ 3 ; 5 ~ is Delete with Ctrl).
     int number = 0;
-    for (int length = 0; length < 16; length++) {
+    bool firstParameter = true;
+    for (int length = 0; length < 64; length++) {
         int next = ReadInputByte(follow);
         if (next < 0) return 0;
         if (next >= '0' && next <= '9') {
-            if (number < 1000) number = number * 10 + (next - '0');
-        } else if (next == ';') {
-            if (number == 1) number = 0;  // ESC [ 1 ; 5 A: the modifier form of an arrow
+            if (firstParameter && number < 1000) number = number * 10 + (next - '0');
+        } else if (next >= 0x3A && next <= 0x3F) {
+            firstParameter = false;
+        } else if (next >= 0x20 && next <= 0x2F) {
+            firstParameter = false;
         } else if (next >= 0x40 && next <= 0x7E) {
             return EscapeKeyWord(number, next);
         } else {
+            console.pushedBack = next;  // not part of a sequence: a key of its own
             return 0;
         }
     }

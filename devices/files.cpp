@@ -109,6 +109,7 @@ static std::string MapName(const std::string& dosName, bool forReading) {
 }
 
 std::string DosPath(const std::string& dosName) { return MapName(dosName, true); }
+std::string DosCreatePath(const std::string& dosName) { return MapName(dosName, false); }
 
 std::string ProgramDirectory() {
     char buffer[4096];
@@ -163,6 +164,10 @@ static int OpenErrorCode(const std::string& path, int errnoValue, bool writing) 
         if (slash != std::string::npos && slash > 0 && !IsDirectory(path.substr(0, slash))) return 3;
     }
     return RunErrorCode(errnoValue, writing);
+}
+
+int CreateErrorCode(const std::string& dosName, int errnoValue) {
+    return OpenErrorCode(DosCreatePath(dosName), errnoValue, true);
 }
 
 FILE* OpenReadOrStop(const std::string& dosName) {

@@ -11,6 +11,14 @@
 // with the program. A name that matches nothing is returned as written.
 std::string DosPath(const std::string& dosName);
 
+// Maps a DOS name for a file about to be created: as DosPath, but never
+// into the installed art, so a new file lands where its name says.
+std::string DosCreatePath(const std::string& dosName);
+
+// The run-time error number of a failed create of the named file: a missing
+// directory is a path not found (3), as DOS told it from a missing file.
+int CreateErrorCode(const std::string& dosName, int errnoValue);
+
 // The directory holding the running program, with a final "/".
 std::string ProgramDirectory();
 

@@ -79,6 +79,43 @@ const KeyEntry KeyTable[] = {
     {100, 0x56, '\\', '|', Typing},    // the 102nd key beside left Shift
 };
 
+// Keys whose word changes with Shift, Ctrl or Alt as the enhanced keyboard
+// service reports them (Alt counts first, then Ctrl, then Shift); 0 where
+// the BIOS reports no key.
+struct ModifiedEntry {
+    uint8_t usage;
+    uint16_t shifted, ctrl, alt;
+};
+
+// usage, with Shift, with Ctrl, with Alt
+const ModifiedEntry ModifiedTable[] = {
+    {40, 0x1C0D, 0x1C0A, 0x1C00},  // Enter
+    {41, 0x011B, 0x011B, 0x0100},  // Esc
+    {42, 0x0E08, 0x0E7F, 0x0E00},  // Backspace
+    {43, 0x0F00, 0x9400, 0xA500},  // Tab
+    {58, 0x5400, 0x5E00, 0x6800},  {59, 0x5500, 0x5F00, 0x6900},  // F1, F2
+    {60, 0x5600, 0x6000, 0x6A00},  {61, 0x5700, 0x6100, 0x6B00},  // F3, F4
+    {62, 0x5800, 0x6200, 0x6C00},  {63, 0x5900, 0x6300, 0x6D00},  // F5, F6
+    {64, 0x5A00, 0x6400, 0x6E00},  {65, 0x5B00, 0x6500, 0x6F00},  // F7, F8
+    {66, 0x5C00, 0x6600, 0x7000},  {67, 0x5D00, 0x6700, 0x7100},  // F9, F10
+    {68, 0x8700, 0x8900, 0x8B00},  {69, 0x8800, 0x8A00, 0x8C00},  // F11, F12
+    {73, 0x52E0, 0x92E0, 0xA200},  // Insert (cursor block)
+    {74, 0x47E0, 0x77E0, 0x9700},  // Home
+    {75, 0x49E0, 0x84E0, 0x9900},  // Page Up
+    {76, 0x53E0, 0x93E0, 0xA300},  // Delete
+    {77, 0x4FE0, 0x75E0, 0x9F00},  // End
+    {78, 0x51E0, 0x76E0, 0xA100},  // Page Down
+    {79, 0x4DE0, 0x74E0, 0x9D00},  // Right
+    {80, 0x4BE0, 0x73E0, 0x9B00},  // Left
+    {81, 0x50E0, 0x91E0, 0xA000},  // Down
+    {82, 0x48E0, 0x8DE0, 0x9800},  // Up
+    {84, 0xE02F, 0x9500, 0xA400},  // keypad /
+    {85, 0x372A, 0x9600, 0x3700},  // keypad *
+    {86, 0x4A2D, 0x8E00, 0x4A00},  // keypad -
+    {87, 0x4E2B, 0x9000, 0x4E00},  // keypad +
+    {88, 0xE00D, 0xE00A, 0xA600},  // keypad Enter
+};
+
 const KeyEntry* FindKey(int usage) {
     for (const KeyEntry& entry : KeyTable)
         if (entry.usage == usage) return &entry;
@@ -90,6 +127,10 @@ const KeyEntry* FindKey(int usage) {
 uint16_t KeyWordForUsage(int usage, uint8_t modifiers) {
     const KeyEntry* entry = FindKey(usage);
     if (!entry) return 0;
+    if (modifiers & (KeyShift | KeyCtrl | KeyAlt))
+        for (const ModifiedEntry& modified : ModifiedTable)
+            if (modified.usage == usage)
+                return modifiers & KeyAlt ? modified.alt : modifiers & KeyCtrl ? modified.ctrl : modified.shifted;
     uint8_t character = uint8_t(modifiers & KeyShift ? entry->shifted : entry->plain);
     if (entry->kind == Keypad && !(modifiers & KeyNumLock)) character = 0;
     if (entry->kind == Typing) {

@@ -44,7 +44,8 @@ TEST_F(ConsoleTest, TerminalSequencesBecomeKeyWords) {
         {"\033[A", 0, 0x48}, {"\033[B", 0, 0x50}, {"\033[C", 0, 0x4D}, {"\033[D", 0, 0x4B},
         {"\033OA", 0, 0x48}, {"\033[1;5A", 0, 0x48}, {"\033[H", 0, 0x47}, {"\033[4~", 0, 0x4F},
         {"\033[3~", 0, 0x53}, {"\033[5~", 0, 0x49}, {"\033OP", 0, 0x3B}, {"\033[15~", 0, 0x3F},
-        {"\033[24~", 0, 0x86}, {"\033", 27, 13},
+        {"\033[24~", 0, 0x86}, {"\033[3;5~", 0, 0x53}, {"\033", 27, 13}, {"\033x", 27, 'x'},
+        {"\033\033[B", 27, 0},
     };
     for (const auto& c : cases) {
         ScriptSetInput(c.bytes);
@@ -96,4 +97,24 @@ TEST_F(ConsoleTest, TheTestsInputIsTakenUntilThePcIsReset) {
     EXPECT_TRUE(ConsoleInputTaken());
     ResetPc();
     EXPECT_FALSE(ConsoleInputTaken());
+}
+
+TEST_F(ConsoleTest, BrokenOrUnknownSequencesAreDroppedAndInputGoesOn) {
+    const char* cases[] = {
+        "\033[", "\033O", "\033[1;", "\033[99999999999999999999~", "\033[9~",
+        "\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17A", "\033[\001", "\033[?25h",
+    };
+    for (const char* bytes : cases) {
+        ScriptSetInput(std::string(bytes) + "z\n");
+        std::string line = ConsoleReadLine();
+        EXPECT_LE(line.size(), 2u) << bytes + 1;
+        EXPECT_EQ(line.empty() ? 'z' : line.back(), 'z') << bytes + 1;
+        EXPECT_EQ(ConsoleReadLine(), "") << bytes + 1;
+    }
+}
+
+TEST_F(ConsoleTest, ALineHoldsAtMost255Characters) {
+    ScriptSetInput(std::string(300, 'x') + "\nnext\n");
+    EXPECT_EQ(ConsoleReadLine(), std::string(255, 'x'));
+    EXPECT_EQ(ConsoleReadLine(), "next");
 }

@@ -50,6 +50,19 @@ TEST_F(FilesTest, NewFilesAreCreatedAsWrittenInMatchedFolders) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/Pho/New.bmp"));
 }
 
+TEST_F(FilesTest, NewFilesNeverGoIntoTheInstalledArt) {
+    // With no dat/ here, names under dat\ are read from the installed art,
+    // but a file that is created lands where its name says.
+    std::string art = ProgramDirectory() + "dat";
+    bool made = std::filesystem::create_directory(art);
+    EXPECT_EQ(DosPath("dat\\x.bmp"), art + "/x.bmp");
+    EXPECT_EQ(DosCreatePath("dat\\x.bmp"), "dat/x.bmp");
+    EXPECT_EQ(CreateErrorCode("dat\\x.bmp", ENOENT), 3);
+    EXPECT_EQ(CreateErrorCode("x.bmp", ENOENT), 2);
+    std::error_code ignored;
+    if (made) std::filesystem::remove(art, ignored);
+}
+
 TEST_F(FilesTest, ReadOnlyFilesOpenAndDirectoriesDoNot) {
     dir.Write("ro.bmp", "BM");
     chmod((dir.path() + "/ro.bmp").c_str(), 0444);

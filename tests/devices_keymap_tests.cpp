@@ -43,6 +43,24 @@ TEST(KeyMap, PhysicalKeysGiveTheirBiosWords) {
         EXPECT_EQ(KeyWordForUsage(c.usage, c.modifiers), c.word) << "usage " << c.usage;
 }
 
+TEST(KeyMap, ShiftCtrlAndAltGiveTheBiosWordsOfTheirKeys) {
+    // So Alt+Esc does not end the editor and Ctrl+arrows do not scroll.
+    const KeyCase cases[] = {
+        {UsageEsc, KeyAlt, 0x0100},          {UsageEsc, KeyCtrl, 0x011B},
+        {UsageEsc, KeyShift, 0x011B},        {UsageEnter, KeyAlt, 0x1C00},
+        {UsageEnter, KeyCtrl, 0x1C0A},       {UsageEnter, KeyShift, 0x1C0D},
+        {UsageTab, KeyShift, 0x0F00},        {UsageBackspace, KeyCtrl, 0x0E7F},
+        {UsageUp, KeyCtrl, 0x8DE0},          {UsageUp, KeyAlt, 0x9800},
+        {UsageUp, KeyShift, 0x48E0},         {UsageDown, KeyCtrl, 0x91E0},
+        {UsageLeft, KeyAlt, 0x9B00},         {UsageRight, KeyCtrl, 0x74E0},
+        {UsageF1, KeyShift, 0x5400},         {UsageF12, KeyAlt, 0x8C00},
+        {UsageKeypadEnter, KeyAlt, 0xA600},  {UsageUp, KeyAlt | KeyCtrl, 0x9800},
+    };
+    for (const KeyCase& c : cases)
+        EXPECT_EQ(KeyWordForUsage(c.usage, c.modifiers), c.word)
+            << "usage " << c.usage << " modifiers " << int(c.modifiers);
+}
+
 TEST(KeyMap, KeypadGivesItsOwnWordsNeverTheCursorBlocks) {
     const KeyCase cases[] = {
         {UsageKeypad8, 0, 0x4800},          {UsageKeypad2, 0, 0x5000},

@@ -149,8 +149,8 @@ TEST_F(Dat2BmpTest, AShortDatFileStopsBeforeTheSecondQuestion) {
 TEST_F(Dat2BmpTest, ABmpNameThatCannotBeCreatedStops) {
     dir.Write("pic.dat", MakeDat(2, 2));
     ToolRun run = RunTool(RunDat2Bmp, "pic.dat\nno/such/x.bmp\n");
-    // File or path not found, whichever the run time reports.
-    EXPECT_TRUE(run.code == 2 || run.code == 3) << run.code;
+    // A missing directory is a path not found, as DOS told it.
+    EXPECT_EQ(run.code, 3);
     EXPECT_EQ(run.out, Title + AskDat + SizeLine(1, 1) + AskBmp);
     EXPECT_EQ(Video.mode, ModeText);
 }

@@ -223,5 +223,15 @@ pid=""
 check "tool: a line and a key from its window, a line from standard input" \
     $'line [ok]\nkey 0\nline [piped]' "$(cat "$work/out")"
 
+# A tool on a terminal whose window is closed: it ends with 0 and the
+# terminal is back in line mode.
+"$python" "$source_dir/tests/lib/pty_run.py" --wait 5 '' -- "$probe" console bands line >"$work/pty" &
+runner=$!
+id=$(window_find hostprobe) || { echo "FAIL no window for the tool on a terminal"; exit 1; }
+sleep 0.3
+"$python" "$source_dir/tests/lib/xclose.py" "$id"
+wait "$runner"
+check "closing a tool's window on a terminal" "[pty] exit=0 restored=yes" "$(tail -n1 "$work/pty")"
+
 [ $failures -eq 0 ] && echo "window host: all checks passed" || echo "window host: $failures checks failed"
 [ $failures -eq 0 ]

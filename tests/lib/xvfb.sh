@@ -2,7 +2,9 @@
 # a bash test script, then:
 #   xvfb_start              starts Xvfb (1280x1024x24) on a free display
 #                           number and exports DISPLAY; xvfb_stop ends it
-#                           (also on the script's exit, through a trap)
+#                           (on the script's exit too: xvfb_start sets
+#                           trap xvfb_stop EXIT unless the script has an
+#                           EXIT trap already, which should call xvfb_stop)
 #   window_find NAME [s]    prints the id of the visible window named NAME,
 #                           waiting up to s seconds (default 10); fails when
 #                           none shows
@@ -47,7 +49,7 @@ xvfb_start() {
     export DISPLAY=":$(head -n1 "$numberFile" | tr -d '[:space:]')"
     rm -f "$numberFile"
     unset WAYLAND_DISPLAY
-    trap xvfb_stop EXIT
+    [ -z "$(trap -p EXIT)" ] && trap xvfb_stop EXIT
     tries=0
     until xdotool getdisplaygeometry >/dev/null 2>&1; do
         tries=$((tries + 1))

@@ -20,9 +20,9 @@ void WriteDat2BmpFile(const std::string& dosName, const DatPicture& picture) {
     DacRead(palette);
     SetTextMode();
 
-    int error = WriteBmpFile(DosPath(dosName), width, height, palette, picture.pixels.data(),
+    int error = WriteBmpFile(DosCreatePath(dosName), width, height, palette, picture.pixels.data(),
                              width, true);
-    if (error != 0) RunError(RunErrorCode(error, true));
+    if (error != 0) RunError(CreateErrorCode(dosName, error));
 }
 
 void RunDat2Bmp() {
