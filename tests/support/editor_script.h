@@ -47,13 +47,31 @@ void RunToEsc(Script& script);
 // Loads the script and runs the editor; returns the exit code.
 int RunSession(const Script& script);
 
+// A step that sets the mouse buttons and leaves the pointer where it was.
+ScriptStep Buttons(int buttons);
+// Sets the mouse state directly, for a routine called outside a session.
+void PutPointer(int x, int y, int buttons);
+
+// The editor as its loop runs with the toolbar shown, after WriteBlankArt:
+// start-up, the interface art loaded, every picture pixel (x, y) set to
+// picture(x, y), and the flags of the loop's start with Enter pressed
+// (colour 46 on 31, pen 1, zoom 4, pointer at (160, 100)).
+void StartEditingOver(uint8_t (*picture)(int x, int y));
+// Runs editor passes until the script is used up; false when Esc ended
+// the loop. One more step lets the last pass compose its frame.
+bool RunPasses(Script script);
+
 // Writes a DAT picture of w x h pixels, all of one colour, into the working
 // directory under a DOS name such as "dat\new.dat".
 void WriteFlatDat(const std::string& dosName, int w, int h, uint8_t colour);
 // The files a session needs at the least: a 1 x 1 start picture.
 void WriteStartPicture(uint8_t colour = 9);
 
-// Every interface art file as a 2 x 2 picture in the colour of its slot
+// Every interface art file as a 1 x 1 picture of colour 0, which is
+// transparent, so the frame shows nothing but the picture (or the zoom
+// copy), the panels' fills and the tools' marks.
+void WriteBlankArt();
+// Every interface art file but spr.dat as a 2 x 2 picture in the colour of its slot
 // (TinyArtColour), so a test can tell the pieces apart on the screen.
 void WriteTinyArt();
 constexpr uint8_t TinyArtColour(int slot) { return uint8_t(150 + slot); }
