@@ -19,8 +19,7 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         StartUp(40);
-        for (int y = 0; y < 400; y++)
-            for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), Pattern(x, y));
+        FillPicture(Pattern);
         for (int i = 0; i < 256; i++)
             WorkingPalette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 5), 0};
         Mouse.x = 10;

@@ -72,13 +72,6 @@ protected:
                 if (GetPicturePixel(uint16_t(y), uint16_t(x)) != background) found.insert({x, y});
         return found;
     }
-    static void FillPicture(uint8_t colour) {
-        ScreenPoint saved = ViewOrigin;
-        ViewOrigin = {0, 0};
-        for (int y = 0; y < 400; y++)
-            for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), colour);
-        ViewOrigin = saved;
-    }
     static void ExpectClosed() {
         EXPECT_EQ(RectToolActive, 0);
         EXPECT_EQ(RectAnchored, 0);

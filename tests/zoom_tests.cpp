@@ -55,8 +55,7 @@ protected:
         ProgramTest::SetUp();
         StartUp(40);
         ResetRectangleTool();
-        for (int y = 0; y < 400; y++)
-            for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), Pattern(x, y));
+        FillPicture(Pattern);
         PanelsVisible = 1;
         CanvasLeft = 100;
         ZoomPanelOpen = 1;

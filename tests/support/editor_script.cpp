@@ -75,9 +75,19 @@ void RunToEsc(Script& script) {
     Hold(script);
 }
 
+void StartWithToolbar(Script& script) {
+    PastStartPicture(script);
+    TypeKey(script, KeyEnter);
+}
+
 int RunSession(const Script& script) {
     ScriptLoad(script);
     return RunScripted([] { RunEditor(); });
+}
+
+int RunSessionToEsc(Script& script) {
+    RunToEsc(script);
+    return RunSession(script);
 }
 
 ScriptStep Buttons(int buttons) {
@@ -92,11 +102,22 @@ void PutPointer(int x, int y, int buttons) {
     Mouse.buttons = uint8_t(buttons);
 }
 
-void StartEditingOver(uint8_t (*picture)(int x, int y)) {
-    StartUp(40);
-    LoadInterfaceSprites();
+void FillPicture(const std::function<uint8_t(int x, int y)>& picture) {
+    ScreenPoint saved = ViewOrigin;
+    ViewOrigin = {0, 0};
     for (int y = 0; y < 400; y++)
         for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), picture(x, y));
+    ViewOrigin = saved;
+}
+
+void FillPicture(uint8_t colour) {
+    FillPicture([colour](int, int) { return colour; });
+}
+
+void StartEditingOver(const std::function<uint8_t(int x, int y)>& picture) {
+    StartUp(40);
+    LoadInterfaceSprites();
+    FillPicture(picture);
     EditorActive = 1;
     PanelsVisible = 1;
     CanvasLeft = 50;

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "canvas/picture.h"
 #include "devices/pc.h"
 #include "devices/script.h"
+#include "tests/support/fixture.h"
 
 using Script = std::vector<ScriptStep>;
 
@@ -43,20 +45,29 @@ void Check(Script& script, std::function<void()> check);
 void PastStartPicture(Script& script, uint16_t key = 0x1C0D, int x = 160, int y = 100);
 // Esc, and the step that the last pass composes before the loop ends.
 void RunToEsc(Script& script);
+// Past the start picture with Enter, and Enter again: the toolbar shown.
+void StartWithToolbar(Script& script);
 
 // Loads the script and runs the editor; returns the exit code.
 int RunSession(const Script& script);
+// RunToEsc added to the script, then RunSession.
+int RunSessionToEsc(Script& script);
 
 // A step that sets the mouse buttons and leaves the pointer where it was.
 ScriptStep Buttons(int buttons);
 // Sets the mouse state directly, for a routine called outside a session.
 void PutPointer(int x, int y, int buttons);
 
+// Sets every picture pixel (x, y) to picture(x, y), or to one colour,
+// wherever the view stands.
+void FillPicture(const std::function<uint8_t(int x, int y)>& picture);
+void FillPicture(uint8_t colour);
+
 // The editor as its loop runs with the toolbar shown, after WriteBlankArt:
-// start-up, the interface art loaded, every picture pixel (x, y) set to
-// picture(x, y), and the flags of the loop's start with Enter pressed
-// (colour 46 on 31, pen 1, zoom 4, pointer at (160, 100)).
-void StartEditingOver(uint8_t (*picture)(int x, int y));
+// start-up, the interface art loaded, the picture filled by FillPicture,
+// and the flags of the loop's start with Enter pressed (colour 46 on 31,
+// pen 1, zoom 4, pointer at (160, 100)).
+void StartEditingOver(const std::function<uint8_t(int x, int y)>& picture);
 // Runs editor passes until the script is used up; false when Esc ended
 // the loop. One more step lets the last pass compose its frame.
 bool RunPasses(Script script);
@@ -75,3 +86,17 @@ void WriteBlankArt();
 // (TinyArtColour), so a test can tell the pieces apart on the screen.
 void WriteTinyArt();
 constexpr uint8_t TinyArtColour(int slot) { return uint8_t(150 + slot); }
+
+// A session from start-up over a 1 x 1 start picture and the tiny art, with
+// readers of what it composes.
+class TinyArtSessionTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        WriteStartPicture();
+        WriteTinyArt();
+    }
+    static uint8_t Overlay(int x, int y) { return OverlayLayer[y * 320 + x]; }
+    static uint8_t Screen(int x, int y) { return Video.frame[y * 320 + x]; }
+    static uint8_t Pixel(int x, int y) { return GetPicturePixel(uint16_t(y), uint16_t(x)); }
+};
