@@ -23,6 +23,7 @@
 #include "devices/pc.h"
 #include "dialogs/palettes.h"
 #include "dialogs/rows.h"
+#include "dialogs/screen.h"
 #include "editor/lettering.h"
 #include "editor/state.h"
 #include "formats/bmp.h"
@@ -71,23 +72,13 @@ static std::vector<std::string> SearchPictureDir() {
 }
 
 // Dialog screen: fills, then texts.
-struct DialogFill {
-    int16_t x1, y1, x2, y2;
-    uint8_t colour;
-};
-struct DialogText {
-    int16_t x, y;
-    uint8_t colour, background;
-    const char* text;
-};
-
-static const DialogFill OpenFills[] = {
+static const ScreenFill OpenFills[] = {
     // x1   y1   x2   y2  colour
     {0, 0, 319, 199, 54},
     {5, 7, 125, 193, 33},
     {8, 10, 123, 190, 22},
 };
-static const DialogText OpenTexts[] = {
+static const ScreenText OpenTexts[] = {
     //  x    y  colour bg  text
     {160, 20, 67, 54, "Otworz"},
     {128, 62, 17, 54, "Aby Otworzyc ktoras   "},
@@ -169,8 +160,8 @@ void OpenDialog() {
     FileList.names = std::move(names);
 
     SelectedRow = FirstRow;
-    for (const DialogFill& f : OpenFills) FillOverlayRect(f.x1, f.y1, f.x2, f.y2, f.colour);
-    for (const DialogText& t : OpenTexts) LetterIntoOverlay(t.x, t.y, t.colour, t.background, t.text);
+    for (const ScreenFill& f : OpenFills) DrawFill(f);
+    for (const ScreenText& t : OpenTexts) DrawText(t);
     FlushKeys();
 
     uint16_t n = FileList.count;

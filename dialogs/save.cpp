@@ -13,6 +13,7 @@
 #include "dialogs/open.h"
 #include "dialogs/palettes.h"
 #include "dialogs/rows.h"
+#include "dialogs/screen.h"
 #include "editor/lettering.h"
 #include "editor/state.h"
 #include "formats/bmp.h"
@@ -28,36 +29,26 @@ void ResetSaveDialog() {
     MarkerCounter = 0;
 }
 
-struct SaveFill {
-    int16_t x1, y1, x2, y2;
-    uint8_t colour;
-};
-struct SaveText {
-    int16_t x, y;
-    uint8_t colour, background;
-    const char* text;
-};
-
 // The name box, drawn over the editor's screen in this order.
-static const SaveFill NameBoxFills[] = {
+static const ScreenFill NameBoxFills[] = {
     // x1   y1   x2   y2  colour
     {60, 7, 261, 110, 53},
     {63, 10, 258, 107, 54},
 };
-static const SaveText NameBoxTitle = {64, 12, 31, 55, "         Zapisz         "};
-static const SaveFill NameFieldFills[] = {
+static const ScreenText NameBoxTitle = {64, 12, 31, 55, "         Zapisz         "};
+static const ScreenFill NameFieldFills[] = {
     {80, 55, 191, 69, 33},
     {83, 57, 188, 67, 22},
 };
-static const SaveText NameBoxExtension = {199, 60, 31, 54, ".BMP"};
-static const SaveFill EnterButtonFills[] = {
+static const ScreenText NameBoxExtension = {199, 60, 31, 54, ".BMP"};
+static const ScreenFill EnterButtonFills[] = {
     {115, 85, 206, 99, 33},
     {118, 87, 203, 97, 54},
 };
-static const SaveText EnterButtonText = {137, 89, 31, 54, "ENTER"};
+static const ScreenText EnterButtonText = {137, 89, 31, 54, "ENTER"};
 
 // The resolution screen, over a fill of the whole layer with colour 54.
-static const SaveText ResolutionTexts[] = {
+static const ScreenText ResolutionTexts[] = {
     //  x    y  colour bg  text
     {64, 12, 30, 54, "Obslugiwane rozdzielczosci"},
     {64, 62, 31, 55, " 1. Rozdzielczosc 640x400 "},
@@ -80,8 +71,6 @@ static const struct {
     {640, 200},
 };
 
-static void Fill(const SaveFill& f) { FillOverlayRect(f.x1, f.y1, f.x2, f.y2, f.colour); }
-static void Letter(const SaveText& t) { LetterIntoOverlay(t.x, t.y, t.colour, t.background, t.text); }
 
 void BlinkMarker(int16_t x, int16_t y, uint16_t period) {
     MarkerCounter++;
@@ -127,7 +116,7 @@ void SaveBmp(const std::string& name) {
     }
     ZoomMode = 0;
     FillOverlayRect(0, 0, 319, 199, 54);
-    for (const SaveText& t : ResolutionTexts) Letter(t);
+    for (const ScreenText& t : ResolutionTexts) DrawText(t);
 
     int ch = 0;
     do {
@@ -150,17 +139,17 @@ void SaveBmp(const std::string& name) {
 
 // Clears the name field and letters the name into it.
 static void DrawNameField(const std::string& name) {
-    for (const SaveFill& f : NameFieldFills) Fill(f);
+    for (const ScreenFill& f : NameFieldFills) DrawFill(f);
     LetterIntoOverlay(92, 60, 31, 22, name);
 }
 
 void SaveDialog() {
-    for (const SaveFill& f : NameBoxFills) Fill(f);
-    Letter(NameBoxTitle);
-    for (const SaveFill& f : NameFieldFills) Fill(f);
-    Letter(NameBoxExtension);
-    for (const SaveFill& f : EnterButtonFills) Fill(f);
-    Letter(EnterButtonText);
+    for (const ScreenFill& f : NameBoxFills) DrawFill(f);
+    DrawText(NameBoxTitle);
+    for (const ScreenFill& f : NameFieldFills) DrawFill(f);
+    DrawText(NameBoxExtension);
+    for (const ScreenFill& f : EnterButtonFills) DrawFill(f);
+    DrawText(EnterButtonText);
 
     FlushKeys();
     std::string name;
