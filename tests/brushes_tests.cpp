@@ -322,8 +322,7 @@ class StrokeSessionTest : public ProgramTest {};
 TEST_F(StrokeSessionTest, APressSeenInOnlyOnePassLeavesNoMark) {
     WriteStartPicture();
     Script script;
-    PastStartPicture(script);
-    TypeKey(script, 0x1C0D);  // Enter: toolbar shown, painting on
+    StartWithToolbar(script);  // painting on
     Hold(script);
     MoveTo(script, 200, 150);
     Press(script, 200, 150, ButtonLeftBit, 1);
@@ -339,15 +338,13 @@ TEST_F(StrokeSessionTest, APressSeenInOnlyOnePassLeavesNoMark) {
             for (int x = 190; x < 215; x++)
                 EXPECT_EQ(GetPicturePixel(uint16_t(y), uint16_t(x)), 31) << x << "," << y;
     });
-    RunToEsc(script);
-    EXPECT_EQ(RunSession(script), 0);
+    EXPECT_EQ(RunSessionToEsc(script), 0);
 }
 
 TEST_F(StrokeSessionTest, AHeldButtonPaintsFromItsSecondPass) {
     WriteStartPicture();
     Script script;
-    PastStartPicture(script);
-    TypeKey(script, 0x1C0D);
+    StartWithToolbar(script);
     Hold(script);
     MoveTo(script, 200, 150);
     Press(script, 200, 150, ButtonLeftBit, 1);
@@ -362,6 +359,5 @@ TEST_F(StrokeSessionTest, AHeldButtonPaintsFromItsSecondPass) {
                 EXPECT_EQ(GetPicturePixel(uint16_t(y), uint16_t(x)), pen ? 46 : 31) << x << "," << y;
             }
     });
-    RunToEsc(script);
-    EXPECT_EQ(RunSession(script), 0);
+    EXPECT_EQ(RunSessionToEsc(script), 0);
 }

@@ -69,22 +69,13 @@ std::string ToolFlags() {
 
 }  // namespace
 
-class EditorButtons : public ProgramTest {
+class EditorButtons : public TinyArtSessionTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        WriteStartPicture();
-        WriteTinyArt();
-    }
-    static uint8_t Overlay(int x, int y) { return OverlayLayer[y * 320 + x]; }
-    static uint8_t Pixel(int x, int y) { return GetPicturePixel(uint16_t(y), uint16_t(x)); }
-
     // Start-up, Enter, the actions, then the check; the dialogs and the
     // preview are closed afterwards, and Esc ends the session.
     static void RunActions(const std::vector<Action>& actions, const std::function<void()>& check) {
         Script s;
-        PastStartPicture(s);
-        TypeKey(s, KeyEnter);
+        StartWithToolbar(s);
         for (Action action : actions) Perform(s, action);
         bool checked = false;
         Check(s, [&] {
@@ -94,8 +85,7 @@ protected:
         // A dialog asked for runs on the next pass and ends with Esc.
         TypeKey(s, KeyEsc);
         Hold(s, 3);
-        RunToEsc(s);
-        EXPECT_EQ(RunSession(s), 0);
+        EXPECT_EQ(RunSessionToEsc(s), 0);
         EXPECT_TRUE(checked) << "the session ended before its check";
     }
 };
@@ -228,8 +218,7 @@ TEST_F(EditorButtons, EachButtonSetsTheFlagsOfItsToolState) {
 
 TEST_F(EditorButtons, AfterClosingTheZoomPanelALeftDragPaintsNothing) {
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Perform(s, ZoomButton);
     Perform(s, ZoomButton);
     Drag(s, 150, 160, 200, 160, 5);
@@ -237,14 +226,12 @@ TEST_F(EditorButtons, AfterClosingTheZoomPanelALeftDragPaintsNothing) {
     Perform(s, PenButton);
     Drag(s, 150, 160, 200, 160, 5);
     Check(s, [&] { EXPECT_EQ(Pixel(175, 160), 46); });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorButtons, TheEyedropperReplacesTheZoomFrameByTheCanvasCursor) {
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Perform(s, ZoomButton);
     MoveTo(s, 200, 100);
     Check(s, [] { EXPECT_EQ(Video.frame[100 * 320 + 200], 19) << "the zoom region frame"; });
@@ -254,16 +241,14 @@ TEST_F(EditorButtons, TheEyedropperReplacesTheZoomFrameByTheCanvasCursor) {
         EXPECT_EQ(Video.frame[100 * 320 + 200], TinyArtColour(2));
         EXPECT_EQ(Video.frame[100 * 320 + 240], 31);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorButtons, ALatchSkippedWhileItsButtonIsNotTestedKeepsItsState) {
     // With the rectangle tool on, the pen-open button is not tested: the
     // pointer on it does not arm it, and leaving it does not disarm it.
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Perform(s, RectButton);
     MoveTo(s, 13, 12);
     Check(s, [] {
@@ -278,14 +263,12 @@ TEST_F(EditorButtons, ALatchSkippedWhileItsButtonIsNotTestedKeepsItsState) {
         EXPECT_EQ(PenPanelOpen, 0);
         EXPECT_EQ(RectToolActive, 1);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorButtons, PressingOutsideAndDraggingOntoAButtonNeverClicks) {
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Press(s, 13, 100);
     Press(s, 13, 12, ButtonLeftBit, 3);
     Check(s, [] { EXPECT_EQ(PenPanelOpen, 0); });
@@ -302,16 +285,14 @@ TEST_F(EditorButtons, PressingOutsideAndDraggingOntoAButtonNeverClicks) {
         EXPECT_EQ(PenPanelOpen, 0);
         EXPECT_EQ(ColourPanelOpen, 0);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorButtons, TheRectanglePanelBesideTheToolbarDoesNotDisturbItsButtons) {
     // RectangleTool tests its own buttons every pass; the toolbar's
     // rectangle button still clicks, and so does the pen button once free.
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Perform(s, RectButton);
     Check(s, [] {
         EXPECT_EQ(Overlay(55, 40), TinyArtColour(27));
@@ -324,8 +305,7 @@ TEST_F(EditorButtons, TheRectanglePanelBesideTheToolbarDoesNotDisturbItsButtons)
         EXPECT_EQ(RectToolActive, 0);
         EXPECT_EQ(PenPanelOpen, 1);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorButtons, PenPanelButtonsChooseThePen) {
@@ -339,8 +319,7 @@ TEST_F(EditorButtons, PenPanelButtonsChooseThePen) {
         {67, 57, 5}, {87, 57, 6}, {75, 72, 7}, {66, 92, 8},
     };
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Perform(s, PenButton);
     Check(s, [] {
         EXPECT_EQ(Overlay(50, 0), TinyArtColour(3));
@@ -356,14 +335,12 @@ TEST_F(EditorButtons, PenPanelButtonsChooseThePen) {
         Check(s, [&] { EXPECT_EQ(PenKind, c.pen) << "at " << c.x << "," << c.y; });
     }
     Check(s, [] { EXPECT_EQ(PenPanelOpen, 1) << "the panel stays open"; });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorButtons, TheFillViewButtonCoversTheViewAndSetsTheBackground) {
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Check(s, [] { CurrentColour = 77; });
     Perform(s, PenButton);
     MoveTo(s, 75, 192);
@@ -381,14 +358,12 @@ TEST_F(EditorButtons, TheFillViewButtonCoversTheViewAndSetsTheBackground) {
         EXPECT_EQ(BackgroundColour, 78);
     });
     Release(s);
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorButtons, TheColourPanelScrollsBetweenZeroAnd247) {
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Perform(s, ColourButton);
     MoveTo(s, 78, 187);
     Press(s, 78, 187, ButtonLeftBit, 100);
@@ -413,8 +388,7 @@ TEST_F(EditorButtons, TheColourPanelScrollsBetweenZeroAnd247) {
         EXPECT_EQ(Overlay(70, 37), 1);
     });
     Release(s);
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorButtons, PickingTheBackgroundColourAtTheTopGivesColourZero) {
@@ -424,8 +398,7 @@ TEST_F(EditorButtons, PickingTheBackgroundColourAtTheTopGivesColourZero) {
         Click(s, 75, 16 + 20 * k + row - 1);
     };
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Perform(s, ColourButton);
     pickAt(s, 3, 5);
     Check(s, [] { EXPECT_EQ(CurrentColour, 3); });
@@ -452,14 +425,12 @@ TEST_F(EditorButtons, PickingTheBackgroundColourAtTheTopGivesColourZero) {
     // The row shared by two swatches belongs to the later one.
     pickAt(s, 3, 0);
     Check(s, [] { EXPECT_EQ(CurrentColour, 4); });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorButtons, TheColourIndicatorShowsTheCurrentColour) {
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Check(s, [] {
         for (int y = 191; y <= 197; y++)
             for (int x = 2; x <= 21; x++) {
@@ -474,14 +445,12 @@ TEST_F(EditorButtons, TheColourIndicatorShowsTheCurrentColour) {
         EXPECT_EQ(Overlay(10, 194), 0) << "colour 0 leaves the inside transparent";
         EXPECT_EQ(Overlay(2, 194), 55);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorButtons, TheZoomPanelBoxesSetTheFactor) {
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Perform(s, ZoomButton);
     Check(s, [] {
         EXPECT_EQ(Overlay(62, 60), 124);
@@ -507,6 +476,5 @@ TEST_F(EditorButtons, TheZoomPanelBoxesSetTheFactor) {
         Check(s, [c] { EXPECT_EQ(ZoomFactor, c.factor) << "box at y " << c.y; });
     }
     Check(s, [] { EXPECT_EQ(ZoomPanelOpen, 1); });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }

@@ -12,20 +12,11 @@
 #include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
-class EditorDialogs : public ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        WriteStartPicture();
-        WriteTinyArt();
-    }
-    static uint8_t Overlay(int x, int y) { return OverlayLayer[y * 320 + x]; }
-};
+using EditorDialogs = TinyArtSessionTest;
 
 TEST_F(EditorDialogs, ThePaletteButtonRestoresTheColoursOfTheStart) {
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     TypeKey(s, KeyDigit2);
     uint8_t before[3] = {};
     Check(s, [&] {
@@ -39,8 +30,7 @@ TEST_F(EditorDialogs, ThePaletteButtonRestoresTheColoursOfTheStart) {
         EXPECT_EQ(Video.dac[2][1], SavedPalette[2].green >> 2);
         EXPECT_EQ(Video.dac[2][2], SavedPalette[2].blue >> 2);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorDialogs, OpenAndSaveOnlyAskAndTheDialogRunsOnTheNextPass) {
@@ -48,8 +38,7 @@ TEST_F(EditorDialogs, OpenAndSaveOnlyAskAndTheDialogRunsOnTheNextPass) {
         SCOPED_TRACE(open ? "open" : "save");
         ResetProgramState();
         Script s;
-        PastStartPicture(s);
-        TypeKey(s, KeyEnter);
+        StartWithToolbar(s);
         if (open)
             Click(s, 11, 177);
         else
@@ -73,15 +62,13 @@ TEST_F(EditorDialogs, OpenAndSaveOnlyAskAndTheDialogRunsOnTheNextPass) {
             EXPECT_EQ(Overlay(200, 30), 0) << "the toolbar redraw cleared the dialog";
             EXPECT_EQ(Overlay(0, 0), TinyArtColour(3));
         });
-        RunToEsc(s);
-        EXPECT_EQ(RunSession(s), 0);
+        EXPECT_EQ(RunSessionToEsc(s), 0);
     }
 }
 
 TEST_F(EditorDialogs, ThePreviewShowsTheWholePictureAndEscClosesOnlyIt) {
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     TypeKey(s, KeyRight);
     Check(s, [] { EXPECT_EQ(ViewOrigin.x, 16); });
     Click(s, 13, 58);
@@ -95,16 +82,14 @@ TEST_F(EditorDialogs, ThePreviewShowsTheWholePictureAndEscClosesOnlyIt) {
         EXPECT_EQ(DrawEnabled, 1);
         EXPECT_EQ(EditorActive, 1);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
     EXPECT_EQ(ScriptStepsLeft(), 0u);
 }
 
 TEST_F(EditorDialogs, APictureSavedAndOpenedAgainThroughTheToolbar) {
     std::filesystem::create_directory("pho");
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Click(s, 34, 176);   // save
     Hold(s);             // the click's own pass; the dialog flushes the keys first
     TypeKey(s, 0x1E61);  // a
@@ -127,6 +112,5 @@ TEST_F(EditorDialogs, APictureSavedAndOpenedAgainThroughTheToolbar) {
         EXPECT_EQ(GetPicturePixel(10, 10), 31) << "the saved splash came back";
         EXPECT_EQ(GetPicturePixel(0, 320), 0) << "the rest of the picture is cleared";
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }

@@ -124,6 +124,5 @@ TEST_F(ShippedArtSession, TheToolbarAndThePanelsShowTheArtAndTheirButtonsAnswer)
         EXPECT_EQ(EyedropperActive, 1);
         EXPECT_EQ(CurrentColour, 46);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }

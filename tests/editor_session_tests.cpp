@@ -12,17 +12,7 @@
 #include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
-class EditorSession : public ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        WriteStartPicture();
-        WriteTinyArt();
-    }
-    static uint8_t Overlay(int x, int y) { return OverlayLayer[y * 320 + x]; }
-    static uint8_t Screen(int x, int y) { return Video.frame[y * 320 + x]; }
-    static uint8_t Pixel(int x, int y) { return GetPicturePixel(uint16_t(y), uint16_t(x)); }
-};
+using EditorSession = TinyArtSessionTest;
 
 TEST_F(EditorSession, OpensOnTheSplashWithTheToolbarHiddenAndPaintingOff) {
     Script s;
@@ -54,8 +44,7 @@ TEST_F(EditorSession, OpensOnTheSplashWithTheToolbarHiddenAndPaintingOff) {
         EXPECT_EQ(Screen(160, 100), TinyArtColour(2));
         EXPECT_EQ(Screen(50, 50), 31);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
     EXPECT_TRUE(checked);
     EXPECT_EQ(ScriptStepsLeft(), 0u);
     EXPECT_EQ(Video.mode, ModeText);
@@ -63,8 +52,7 @@ TEST_F(EditorSession, OpensOnTheSplashWithTheToolbarHiddenAndPaintingOff) {
 
 TEST_F(EditorSession, EnterShowsTheToolbarAndHidesItAgain) {
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Check(s, [&] {
         EXPECT_EQ(PanelsVisible, 1);
         EXPECT_EQ(CanvasLeft, 50);
@@ -92,8 +80,7 @@ TEST_F(EditorSession, EnterShowsTheToolbarAndHidesItAgain) {
         EXPECT_EQ(Overlay(3, 190), TinyArtColour(5));
         EXPECT_EQ(Overlay(53, 190), 0);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorSession, ALeftDragPaintsOnlyAfterEnter) {
@@ -116,19 +103,16 @@ TEST_F(EditorSession, ALeftDragPaintsOnlyAfterEnter) {
         EXPECT_EQ(Pixel(142, 160), 31);
         EXPECT_EQ(Pixel(120, 150), 31);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorSession, APressAndReleaseWithinOnePassLeavesNoMark) {
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Press(s, 200, 150);
     Release(s);
     Check(s, [&] { EXPECT_EQ(Pixel(200, 150), 31); });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorSession, OneKeyIsActedOnPerPass) {
@@ -152,8 +136,7 @@ TEST_F(EditorSession, OneKeyIsActedOnPerPass) {
         EXPECT_EQ(ViewOrigin.x, 16);
         EXPECT_EQ(ViewOrigin.y, 0);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorSession, KeypadArrowsAndOtherWordsDoNotScroll) {
@@ -166,8 +149,7 @@ TEST_F(EditorSession, KeypadArrowsAndOtherWordsDoNotScroll) {
         EXPECT_EQ(ViewOrigin.x, 0);
         EXPECT_EQ(PanelsVisible, 0);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorSession, EveryKeyOutsideTextEntryShortensTheTextBuffer) {
@@ -196,8 +178,7 @@ TEST_F(EditorSession, EveryKeyOutsideTextEntryShortensTheTextBuffer) {
         EXPECT_EQ(ViewOrigin.x, 16) << "the arrow does not scroll while zooming";
         ZoomMode = 0;
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorSession, DigitKeysChooseThePaletteVariant) {
@@ -217,8 +198,7 @@ TEST_F(EditorSession, DigitKeysChooseThePaletteVariant) {
     Check(s, [&] {
         for (int c = 0; c < 3; c++) EXPECT_EQ(Video.dac[9][c], plain[c]);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorSession, EscEndsTheProgramAfterThePassWithExitCodeZero) {
@@ -257,8 +237,7 @@ TEST_F(EditorSession, HoldingTheRightButtonOnAnArrowScrollsOncePerPassToTheBound
             EXPECT_EQ(ViewOrigin.y, c.wantY);
         });
         Release(s);
-        RunToEsc(s);
-        EXPECT_EQ(RunSession(s), 0);
+        EXPECT_EQ(RunSessionToEsc(s), 0);
     }
 }
 
@@ -287,16 +266,14 @@ TEST_F(EditorSession, ScrollArrowsGoBackToTheOrigin) {
     Press(s, 314, 5, ButtonRightBit, 3);
     Release(s);
     Check(s, [] { EXPECT_EQ(ViewOrigin.y, 184); });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorSession, WaitingForTheReleaseComposesNoFrame) {
     // The pen panel button waits for the release: the frames stay put while
     // the script's polls pass.
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     MoveTo(s, 13, 12);
     Press(s, 13, 12);
     uint64_t frames = 0;
@@ -307,15 +284,13 @@ TEST_F(EditorSession, WaitingForTheReleaseComposesNoFrame) {
         EXPECT_EQ(ScriptFrames(), frames + 1) << "only the pass's own frame after the wait";
         EXPECT_EQ(PenPanelOpen, 1);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
     EXPECT_GE(ScriptIdles(), 5u);
 }
 
 TEST_F(EditorSession, InTextEntryTheKeyGoesToTheLineAndArrowsDoNotScroll) {
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Click(s, 36, 27);    // text on
     Click(s, 100, 150);  // placement: TextX 96, TextY 150
     TypeKey(s, 0x1E61);  // a
@@ -345,8 +320,7 @@ TEST_F(EditorSession, InTextEntryTheKeyGoesToTheLineAndArrowsDoNotScroll) {
     // Outside text entry the next key takes one character away.
     TypeKey(s, KeyDigit3);
     Check(s, [] { EXPECT_EQ(TextBuffer, "a"); });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorSession, EscEndsTheProgramFromTextEntryAndFromZoomEditing) {
@@ -354,8 +328,7 @@ TEST_F(EditorSession, EscEndsTheProgramFromTextEntryAndFromZoomEditing) {
         SCOPED_TRACE(zoom ? "zoom editing" : "text entry");
         ResetProgramState();
         Script s;
-        PastStartPicture(s);
-        TypeKey(s, KeyEnter);
+        StartWithToolbar(s);
         if (zoom) {
             Click(s, 13, 27);
             Click(s, 200, 100);
@@ -363,8 +336,7 @@ TEST_F(EditorSession, EscEndsTheProgramFromTextEntryAndFromZoomEditing) {
             Click(s, 36, 27);
         }
         Check(s, [zoom] { EXPECT_EQ(zoom ? ZoomMode : TextToolActive, 1); });
-        RunToEsc(s);
-        EXPECT_EQ(RunSession(s), 0);
+        EXPECT_EQ(RunSessionToEsc(s), 0);
         EXPECT_EQ(ScriptStepsLeft(), 0u);
     }
 }
@@ -394,8 +366,7 @@ TEST_F(EditorSession, TheVariantChosenAtTheStartPictureBecomesTheEditorsPalette)
         EXPECT_EQ(WorkingPalette[9].blue, 84);
         EXPECT_EQ(SavedPalette[9].red, 252);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorSession, TheScrollLeftButtonFollowsTheToolbarEdge) {
@@ -420,8 +391,7 @@ TEST_F(EditorSession, TheScrollLeftButtonFollowsTheToolbarEdge) {
         Press(s, c.x, 195, ButtonRightBit);
         Release(s);
         Check(s, [&] { EXPECT_EQ(ViewOrigin.x, c.scrolls ? 0 : 16); });
-        RunToEsc(s);
-        EXPECT_EQ(RunSession(s), 0);
+        EXPECT_EQ(RunSessionToEsc(s), 0);
     }
 }
 
@@ -429,8 +399,7 @@ TEST_F(EditorSession, AStrokeHeldForEverDoesNotLoseASegment) {
     // The pass counter stops at its largest value instead of wrapping to 0,
     // which would make the next pass a first pass that paints nothing.
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Press(s, 100, 170);
     Check(s, [] { StrokeActive = 0xFFFF; });
     Press(s, 120, 170);
@@ -440,14 +409,12 @@ TEST_F(EditorSession, AStrokeHeldForEverDoesNotLoseASegment) {
     });
     Release(s);
     Check(s, [] { EXPECT_EQ(StrokeActive, 0); });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(EditorSession, TheRightButtonOverTheToolbarEndsAStrokeAndOverTheCanvasKeepsIt) {
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Press(s, 100, 170);
     Press(s, 110, 170);
     Press(s, 120, 170, ButtonRightBit);
@@ -455,6 +422,5 @@ TEST_F(EditorSession, TheRightButtonOverTheToolbarEndsAStrokeAndOverTheCanvasKee
     Press(s, 20, 100, ButtonRightBit);
     Check(s, [] { EXPECT_EQ(StrokeActive, 0); });
     Release(s);
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }

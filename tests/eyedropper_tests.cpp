@@ -18,18 +18,12 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         StartUp(40);
-        for (int y = 0; y < 400; y++)
-            for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), Pattern(x, y));
+        FillPicture(Pattern);
         PanelsVisible = 1;
         CanvasLeft = 50;
         EyedropperActive = 1;
         DrawEnabled = 0;
         CurrentColour = 46;
-    }
-    static void Pointer(int x, int y, int buttons) {
-        Mouse.x = uint16_t(x);
-        Mouse.y = uint16_t(y);
-        Mouse.buttons = uint8_t(buttons);
     }
     static int CursorCount() {
         int count = 0;
@@ -43,7 +37,7 @@ TEST_F(EyedropperTest, ALeftClickTakesThePicturePixelThroughTheView) {
     for (ScreenPoint origin : origins) {
         SCOPED_TRACE(origin.x);
         ViewOrigin = origin;
-        Pointer(100, 50, ButtonLeftBit);
+        PutPointer(100, 50, ButtonLeftBit);
         RunEyedropper();
         EXPECT_EQ(CurrentColour, Pattern(origin.x + 100, origin.y + 50));
         EXPECT_EQ(EyedropperActive, 1);
@@ -53,7 +47,7 @@ TEST_F(EyedropperTest, ALeftClickTakesThePicturePixelThroughTheView) {
 
 TEST_F(EyedropperTest, DraggingKeepsPicking) {
     for (int x : {120, 121, 200}) {
-        Pointer(x, 90, ButtonLeftBit);
+        PutPointer(x, 90, ButtonLeftBit);
         RunEyedropper();
         EXPECT_EQ(CurrentColour, Pattern(x, 90));
     }
@@ -62,13 +56,13 @@ TEST_F(EyedropperTest, DraggingKeepsPicking) {
 TEST_F(EyedropperTest, InZoomEditingItTakesTheMagnifiedPixelOnScreen) {
     ZoomMode = 1;
     ZoomBuffer[50 * 320 + 100] = 201;
-    Pointer(100, 50, ButtonLeftBit);
+    PutPointer(100, 50, ButtonLeftBit);
     RunEyedropper();
     EXPECT_EQ(CurrentColour, 201);
 }
 
 TEST_F(EyedropperTest, ARightClickEndsItWithoutTakingAColour) {
-    Pointer(100, 50, ButtonRightBit);
+    PutPointer(100, 50, ButtonRightBit);
     RunEyedropper();
     EXPECT_EQ(EyedropperActive, 0);
     EXPECT_EQ(DrawEnabled, 1);
@@ -78,7 +72,7 @@ TEST_F(EyedropperTest, ARightClickEndsItWithoutTakingAColour) {
 TEST_F(EyedropperTest, OtherButtonsDoNothing) {
     for (int buttons : {0, int(ButtonMiddleBit), ButtonLeftBit | ButtonRightBit}) {
         SCOPED_TRACE(buttons);
-        Pointer(100, 50, buttons);
+        PutPointer(100, 50, buttons);
         RunEyedropper();
         EXPECT_EQ(EyedropperActive, 1);
         EXPECT_EQ(DrawEnabled, 0);
@@ -87,7 +81,7 @@ TEST_F(EyedropperTest, OtherButtonsDoNothing) {
 }
 
 TEST_F(EyedropperTest, TheBoxSitsBelowRightOfThePointerWithAFrame) {
-    Pointer(100, 50, 0);
+    PutPointer(100, 50, 0);
     RunEyedropper();
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++) {
@@ -116,7 +110,7 @@ TEST_F(EyedropperTest, TheBoxIsLeftOutNearTheEdgesWhilePickingStillWorks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x * 1000 + c.y);
         std::fill(CursorLayer, CursorLayer + ScreenBytes, 0);
-        Pointer(c.x, c.y, ButtonLeftBit);
+        PutPointer(c.x, c.y, ButtonLeftBit);
         RunEyedropper();
         EXPECT_EQ(CursorCount(), c.boxPixels);
         EXPECT_EQ(CurrentColour, Pattern(c.x, c.y));
@@ -145,49 +139,13 @@ TEST_F(EyedropperTest, DrawPickSwatchHonoursItsLimits) {
 
 // Editor sessions: the eyedropper switched on by its button.
 
-// Every piece of interface art, as 1 x 1 transparent pictures, so the frame
-// shows nothing but the picture, fills and the tools' marks.
-static const char* const ArtFiles[] = {
-    "kursor", "kursor1", "menu", "butext", "button2", "pobut", "buttge", "buttok",
-    "butkf",  "eye",     "saveb", "butpal", "loadb",  "right", "left",  "up",
-    "down",   "far",     "pedz", "spr",    "clr",    "l0",    "l1",    "l2",
-    "l3",     "l4",      "p1",   "p2",     "p3",     "gom",   "bup",   "bdow",
-};
-
-// The editor as its loop runs with the toolbar shown, over the pattern.
-static void StartEditing() {
-    for (const char* name : ArtFiles) WriteFlatDat(std::string("dat\\") + name + ".dat", 1, 1, 0);
-    StartUp(40);
-    LoadInterfaceSprites();
-    for (int y = 0; y < 400; y++)
-        for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), Pattern(x, y));
-    EditorActive = 1;
-    PanelsVisible = 1;
-    CanvasLeft = 50;
-    DrawEnabled = 1;
-    RedrawPanels = 1;
-    CurrentColour = 46;
-    BackgroundColour = 31;
-    ZoomFactor = 4;
-    PenKind = 1;
-    Mouse = {160, 100, 0, 1};
-}
-
-// Runs editor passes until the script is used up; false when Esc ended
-// the loop. One more step lets the last pass compose its frame.
-static bool RunPasses(Script script) {
-    Hold(script);
-    ScriptLoad(script);
-    while (ScriptStepsLeft() > 0)
-        if (!RunEditorPass()) return false;
-    return true;
-}
-
 class EyedropperSessionTest : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        StartEditing();
+        // The editor as its loop runs with the toolbar shown, over the pattern.
+        WriteBlankArt();
+        StartEditingOver(Pattern);
     }
     static void EyedropperButton(Script& s) { Click(s, 13, 42); }
 };

@@ -13,16 +13,7 @@ probe="$build/hostprobe"
 pty_run="$source_dir/tests/lib/pty_run.py"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-check() {
-    if [ "$2" == "$3" ]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1: expected [$2], got [$3]"
-        failures=$((failures + 1))
-    fi
-}
+source "$source_dir/tests/lib/checks.sh"
 
 headless() { env -u DISPLAY -u WAYLAND_DISPLAY "$@"; }
 

@@ -6,27 +6,9 @@
 set -u
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
-source "$source_dir/tests/lib/xvfb.sh"
-xwd="$source_dir/tests/lib/xwd.py"
-work=$(mktemp -d)
+source "$source_dir/tests/lib/paint_session.sh"
 prefix="$work/prefix"
-failures=0
-pid=""
 programs="paint bmpinfo dat2bmp bmp2dat datview bmpshow plot"
-
-finish() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    xvfb_stop
-    rm -rf "$work"
-}
-trap finish EXIT
-
-ok() { echo "ok   $1"; }
-fail() {
-    echo "FAIL $1"
-    failures=$((failures + 1))
-}
-check() { if [ "$2" == "$3" ]; then ok "$1"; else fail "$1: expected [$2], got [$3]"; fi; }
 
 if ! cmake --install "$build" --prefix "$prefix" >"$work/install.out" 2>&1; then
     cat "$work/install.out"
@@ -67,14 +49,7 @@ done
 xvfb_start || exit 1
 mkdir "$work/elsewhere"
 cd "$work/elsewhere" || exit 1
-"$prefix/bin/paint" >"$work/out" 2>"$work/err" &
-pid=$!
-if ! id=$(window_find paint 15); then
-    fail "the installed paint shows no window"
-    cat "$work/out" "$work/err"
-    exit 1
-fi
-window_geometry "$id"
+paint_start "$prefix/bin/paint"
 pointer_to $(window_to_root $((WIN_W / 2)) $((WIN_H / 2)))
 
 # The start picture: most of a grid of points over the screen is not black.
@@ -91,20 +66,8 @@ if [ "$lit" -ge 100 ]; then ok "start picture shown ($lit of 640 points not blac
 # Esc at the start picture chooses the plain colours; Esc in the editor ends it.
 xdotool key Escape
 sleep 1
-xdotool key Escape
-code=""
-for _ in $(seq 1 100); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        wait "$pid"
-        code=$?
-        break
-    fi
-    sleep 0.1
-done
-pid=""
-check "Esc ends the installed paint with exit code 0" 0 "$code"
+paint_end "Esc ends the installed paint with exit code 0"
 check "nothing on standard error" "" "$(cat "$work/err")"
 if [ -e "$work/elsewhere/dat" ]; then fail "paint made a dat/ in the working directory"; else ok "no dat/ made in the working directory"; fi
 
-[ $failures -eq 0 ] || { echo "$failures failures"; exit 1; }
-echo "all checks passed"
+paint_report

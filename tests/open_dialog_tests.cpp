@@ -502,8 +502,7 @@ protected:
 TEST_F(OpenDialogSession, TheKeyThatClosesAMessageDoesNotActOnTheEditor) {
     dir.Write("pho/bad.bmp", "BM and nothing more");
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     TypeKey(s, KeyRight);
     Check(s, [] { EXPECT_EQ(ViewOrigin.x, 16); });
     Click(s, 11, 177);  // open
@@ -519,8 +518,7 @@ TEST_F(OpenDialogSession, TheKeyThatClosesAMessageDoesNotActOnTheEditor) {
         EXPECT_EQ(ViewOrigin.y, 0);
         EXPECT_EQ(LastKey, KeyEnter);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }
 
 TEST_F(OpenDialogSession, ThePaletteButtonAfterALoadBringsBackTheStartColours) {
@@ -529,8 +527,7 @@ TEST_F(OpenDialogSession, ThePaletteButtonAfterALoadBringsBackTheStartColours) {
     dir.Write("pho/pal.bmp", BmpFileBytes(spec));
     uint8_t start[256][3];
     Script s;
-    PastStartPicture(s);
-    TypeKey(s, KeyEnter);
+    StartWithToolbar(s);
     Check(s, [&] { std::memcpy(start, Video.dac, sizeof start); });
     Click(s, 11, 177);  // open
     Hold(s);
@@ -546,6 +543,5 @@ TEST_F(OpenDialogSession, ThePaletteButtonAfterALoadBringsBackTheStartColours) {
         EXPECT_EQ(std::memcmp(start, Video.dac, sizeof start), 0);
         EXPECT_EQ(std::memcmp(WorkingPalette, SavedPalette, sizeof SavedPalette), 0);
     });
-    RunToEsc(s);
-    EXPECT_EQ(RunSession(s), 0);
+    EXPECT_EQ(RunSessionToEsc(s), 0);
 }

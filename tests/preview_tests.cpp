@@ -12,13 +12,6 @@
 #include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
-// A script step that sets the mouse buttons.
-static ScriptStep Buttons(int buttons) {
-    ScriptStep step;
-    step.buttons = buttons;
-    return step;
-}
-
 static uint8_t Pattern(int x, int y) { return uint8_t(x * 5 + y * 11 + (x >> 8) + 3); }
 
 class PreviewTest : public ProgramTest {
@@ -26,8 +19,7 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         StartUp(40);
-        for (int y = 0; y < 400; y++)
-            for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), Pattern(x, y));
+        FillPicture(Pattern);
         for (int i = 0; i < 256; i++)
             WorkingPalette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 5), 0};
         Mouse.x = 10;
@@ -155,49 +147,13 @@ TEST_F(PreviewTest, EnterAndLeaveLoadTheWorkingPaletteAfterTheModeSet) {
 
 // Editor sessions: the preview opened with its toolbar button.
 
-// Every piece of interface art, as 1 x 1 transparent pictures, so the frame
-// shows nothing but the picture, fills and the tools' marks.
-static const char* const ArtFiles[] = {
-    "kursor", "kursor1", "menu", "butext", "button2", "pobut", "buttge", "buttok",
-    "butkf",  "eye",     "saveb", "butpal", "loadb",  "right", "left",  "up",
-    "down",   "far",     "pedz", "spr",    "clr",    "l0",    "l1",    "l2",
-    "l3",     "l4",      "p1",   "p2",     "p3",     "gom",   "bup",   "bdow",
-};
-
-// The editor as its loop runs with the toolbar shown, over the pattern.
-static void StartEditing() {
-    for (const char* name : ArtFiles) WriteFlatDat(std::string("dat\\") + name + ".dat", 1, 1, 0);
-    StartUp(40);
-    LoadInterfaceSprites();
-    for (int y = 0; y < 400; y++)
-        for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), Pattern(x, y));
-    EditorActive = 1;
-    PanelsVisible = 1;
-    CanvasLeft = 50;
-    DrawEnabled = 1;
-    RedrawPanels = 1;
-    CurrentColour = 46;
-    BackgroundColour = 31;
-    ZoomFactor = 4;
-    PenKind = 1;
-    Mouse = {160, 100, 0, 1};
-}
-
-// Runs editor passes until the script is used up; false when Esc ended
-// the loop. One more step lets the last pass compose its frame.
-static bool RunPasses(Script script) {
-    Hold(script);
-    ScriptLoad(script);
-    while (ScriptStepsLeft() > 0)
-        if (!RunEditorPass()) return false;
-    return true;
-}
-
 class PreviewSessionTest : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        StartEditing();
+        // The editor as its loop runs with the toolbar shown, over the pattern.
+        WriteBlankArt();
+        StartEditingOver(Pattern);
         for (int i = 0; i < 256; i++)
             WorkingPalette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 5), 0};
     }

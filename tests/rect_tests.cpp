@@ -15,13 +15,6 @@
 #include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
-// A script step that sets the mouse buttons.
-static ScriptStep Buttons(int buttons) {
-    ScriptStep step;
-    step.buttons = buttons;
-    return step;
-}
-
 using Pixel = std::pair<int, int>;   // column, row on the screen
 using PixelSet = std::set<Pixel>;
 
@@ -59,11 +52,6 @@ protected:
         ProgramTest::TearDown();
     }
 
-    static void Pointer(int x, int y, int buttons) {
-        Mouse.x = uint16_t(x);
-        Mouse.y = uint16_t(y);
-        Mouse.buttons = uint8_t(buttons);
-    }
     static void Anchored(int x, int y) {
         AnchorX = uint16_t(x);
         AnchorY = uint16_t(y);
@@ -83,13 +71,6 @@ protected:
             for (int x = 0; x < ScreenWidth; x++)
                 if (GetPicturePixel(uint16_t(y), uint16_t(x)) != background) found.insert({x, y});
         return found;
-    }
-    static void FillPicture(uint8_t colour) {
-        ScreenPoint saved = ViewOrigin;
-        ViewOrigin = {0, 0};
-        for (int y = 0; y < 400; y++)
-            for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), colour);
-        ViewOrigin = saved;
     }
     static void ExpectClosed() {
         EXPECT_EQ(RectToolActive, 0);
@@ -129,7 +110,7 @@ TEST_F(RectTest, EachShapeDrawsExactlyItsPixels) {
         std::fill(CursorLayer, CursorLayer + ScreenBytes, 0);
         AnchorX = uint16_t(c.anchorX);
         AnchorY = uint16_t(c.anchorY);
-        Pointer(c.endX, c.endY, 0);
+        PutPointer(c.endX, c.endY, 0);
         if (c.filled)
             DrawRectFilled();
         else
@@ -151,7 +132,7 @@ TEST_F(RectTest, TheCommitWritesEachShapeIntoThePictureAndClosesTheTool) {
         PanelsVisible = 0;
         (c.filled ? RectFilledMode : RectOutlineMode) = 1;
         Anchored(c.anchorX, c.anchorY);
-        Pointer(c.endX, c.endY, ButtonLeftBit);
+        PutPointer(c.endX, c.endY, ButtonLeftBit);
         RectangleTool();
         EXPECT_EQ(ViewPixelsNot(9), c.expected);
         for (const Pixel& p : c.expected)
@@ -168,10 +149,10 @@ TEST_F(RectTest, ColourZeroIsInvisibleInTheBandButCommitsZero) {
     CurrentColour = 0;
     RectFilledMode = 1;
     Anchored(100, 100);
-    Pointer(104, 102, 0);
+    PutPointer(104, 102, 0);
     RectangleTool();
     EXPECT_TRUE(CursorPixels().empty());
-    Pointer(104, 102, ButtonLeftBit);
+    PutPointer(104, 102, ButtonLeftBit);
     RectangleTool();
     PixelSet changed = ViewPixelsNot(9);
     EXPECT_EQ(changed, Block(100, 100, 104, 102));
@@ -182,25 +163,25 @@ TEST_F(RectTest, ColourZeroIsInvisibleInTheBandButCommitsZero) {
 TEST_F(RectTest, TheRubberBandFollowsThePointerAndHidesOverTheToolbar) {
     RectOutlineMode = 1;
     Anchored(80, 60);
-    Pointer(90, 70, 0);
+    PutPointer(90, 70, 0);
     RectangleTool();
     EXPECT_EQ(CursorPixels(), Frame(80, 60, 90, 70));
     std::fill(CursorLayer, CursorLayer + ScreenBytes, 0);
 
     for (int x : {50, 20, 0}) {
         SCOPED_TRACE(x);
-        Pointer(x, 70, 0);
+        PutPointer(x, 70, 0);
         RectangleTool();
         EXPECT_TRUE(CursorPixels().empty());
     }
     // A click over the toolbar while anchored commits nothing.
-    Pointer(30, 70, ButtonLeftBit);
+    PutPointer(30, 70, ButtonLeftBit);
     RectangleTool();
     EXPECT_EQ(RectAnchored, 1);
     EXPECT_EQ(RectToolActive, 1);
     EXPECT_TRUE(ViewPixelsNot(0).empty());
 
-    Pointer(100, 65, 0);
+    PutPointer(100, 65, 0);
     RectangleTool();
     EXPECT_EQ(CursorPixels(), Frame(80, 60, 100, 65));
     EXPECT_TRUE(ViewPixelsNot(0).empty());
@@ -210,7 +191,7 @@ TEST_F(RectTest, ACornerLeftOfTheToolbarEdgeMovesThreeColumnsRightOfIt) {
     RectFilledMode = 1;
     Anchored(10, 40);   // anchored while the toolbar was hidden
     CanvasLeft = 50;
-    Pointer(60, 45, 0);
+    PutPointer(60, 45, 0);
     RectangleTool();
     EXPECT_EQ(AnchorX, 53);
     EXPECT_EQ(AnchorY, 40);
@@ -219,7 +200,7 @@ TEST_F(RectTest, ACornerLeftOfTheToolbarEdgeMovesThreeColumnsRightOfIt) {
 
 TEST_F(RectTest, ACanvasClickWithTheShapeChosenAnchorsAtThePointer) {
     RectOutlineMode = 1;
-    Pointer(150, 60, ButtonLeftBit);
+    PutPointer(150, 60, ButtonLeftBit);
     RectangleTool();
     EXPECT_EQ(RectAnchored, 1);
     EXPECT_EQ(AnchorX, 150);
@@ -230,7 +211,7 @@ TEST_F(RectTest, ACanvasClickWithTheShapeChosenAnchorsAtThePointer) {
 
 TEST_F(RectTest, AClickOnTheToolbarEdgeItselfDoesNotAnchor) {
     RectOutlineMode = 1;
-    Pointer(50, 60, ButtonLeftBit);
+    PutPointer(50, 60, ButtonLeftBit);
     RectangleTool();
     EXPECT_EQ(RectAnchored, 0);
 }
@@ -238,16 +219,16 @@ TEST_F(RectTest, AClickOnTheToolbarEdgeItselfDoesNotAnchor) {
 TEST_F(RectTest, AnchoringWithoutAShapeCommitsNothingAndClosesOnTheNextClick) {
     FillPicture(9);
     CanvasLeft = 100;   // the panel is still open
-    Pointer(150, 60, ButtonLeftBit);
+    PutPointer(150, 60, ButtonLeftBit);
     RectangleTool();
     EXPECT_EQ(RectAnchored, 1);
     EXPECT_EQ(RectToolActive, 1);
 
-    Pointer(200, 120, 0);
+    PutPointer(200, 120, 0);
     RectangleTool();
     EXPECT_TRUE(CursorPixels().empty());
 
-    Pointer(200, 120, ButtonLeftBit);
+    PutPointer(200, 120, ButtonLeftBit);
     RectangleTool();
     EXPECT_TRUE(ViewPixelsNot(9).empty());
     ExpectClosed();
@@ -255,7 +236,7 @@ TEST_F(RectTest, AnchoringWithoutAShapeCommitsNothingAndClosesOnTheNextClick) {
 
 TEST_F(RectTest, WithTheBareToolbarAndNoShapeAClickClosesTheTool) {
     CanvasLeft = 50;
-    Pointer(150, 60, ButtonLeftBit);
+    PutPointer(150, 60, ButtonLeftBit);
     RectangleTool();
     ExpectClosed();
     EXPECT_TRUE(ViewPixelsNot(0).empty());
@@ -270,7 +251,7 @@ TEST_F(RectTest, TheCommitLandsUnderTheCurrentView) {
         RectToolActive = 1;
         RectFilledMode = 1;
         Anchored(100, 50);
-        Pointer(103, 52, ButtonLeftBit);
+        PutPointer(103, 52, ButtonLeftBit);
         RectangleTool();
         ViewOrigin = {0, 0};
         EXPECT_EQ(ViewPixelsNot(9), Block(100 + scrolled, 50, 103 + scrolled, 52));
@@ -297,7 +278,7 @@ TEST_F(RectTest, AnAnchorPastTheScreenDrawsOnlyOnTheScreen) {
         std::fill(CursorLayer, CursorLayer + ScreenBytes, 0);
         AnchorX = uint16_t(c.anchorX);
         AnchorY = uint16_t(c.anchorY);
-        Pointer(300, 150, 0);
+        PutPointer(300, 150, 0);
         if (c.filled)
             DrawRectFilled();
         else
@@ -308,49 +289,18 @@ TEST_F(RectTest, AnAnchorPastTheScreenDrawsOnlyOnTheScreen) {
 
 // Editor sessions: the rectangle tool opened and used through the toolbar.
 
-// Every piece of interface art, as 1 x 1 transparent pictures, so the frame
-// shows nothing but the picture, the panels' fills and the tools' marks.
-static const char* const ArtFiles[] = {
-    "kursor", "kursor1", "menu", "butext", "button2", "pobut", "buttge", "buttok",
-    "butkf",  "eye",     "saveb", "butpal", "loadb",  "right", "left",  "up",
-    "down",   "far",     "pedz", "spr",    "clr",    "l0",    "l1",    "l2",
-    "l3",     "l4",      "p1",   "p2",     "p3",     "gom",   "bup",   "bdow",
-};
-
 class RectSessionTest : public ProgramTest {
 protected:
     // The editor as its loop runs with the toolbar shown, over a picture of 9.
     void SetUp() override {
         ProgramTest::SetUp();
-        for (const char* name : ArtFiles) WriteFlatDat(std::string("dat\\") + name + ".dat", 1, 1, 0);
-        StartUp(40);
-        LoadInterfaceSprites();
+        WriteBlankArt();
+        StartEditingOver([](int, int) { return uint8_t(9); });
         ResetRectangleTool();
-        for (int y = 0; y < 400; y++)
-            for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), 9);
-        EditorActive = 1;
-        PanelsVisible = 1;
-        CanvasLeft = 50;
-        DrawEnabled = 1;
-        RedrawPanels = 1;
-        CurrentColour = 46;
-        BackgroundColour = 31;
-        ZoomFactor = 4;
-        PenKind = 1;
-        Mouse = {160, 100, 0, 1};
     }
     void TearDown() override {
         ResetRectangleTool();
         ProgramTest::TearDown();
-    }
-    // Runs editor passes until the script is used up; false when Esc ended
-    // the loop. One more step lets the last pass compose its frame.
-    static bool RunPasses(Script script) {
-        Hold(script);
-        ScriptLoad(script);
-        while (ScriptStepsLeft() > 0)
-            if (!RunEditorPass()) return false;
-        return true;
     }
     // Frame pixels of the colour, outside the current-colour box of the toolbar.
     static PixelSet FramePixels(uint8_t colour) {

@@ -5,91 +5,13 @@
 set -u
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
-source "$source_dir/tests/lib/xvfb.sh"
-xwd="$source_dir/tests/lib/xwd.py"
-work=$(mktemp -d)
-failures=0
-
-check() {
-    if [ "$2" == "$3" ]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1: expected [$2], got [$3]"
-        failures=$((failures + 1))
-    fi
-}
-
-finish() {
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-    xvfb_stop
-    rm -rf "$work"
-}
-trap finish EXIT
-
-# Colours as the window shows them under the default colour table.
-white="255 255 255"    # 31, the splash ground
-green="125 255 0"      # 46, the start colour
-page="0 125 255"       # 54, the dialogs' ground
-
-colour_at() {
-    python3 "$xwd" "$work/shot.xwd" $(screen_to_root "$1" "$2")
-}
-
-shot() {
-    sleep 0.2
-    screenshot "$work/shot.xwd"
-}
-
-# Waits until screen pixel (x, y) shows the colour "r g b".
-wait_for_colour() {
-    local tries=0
-    until shot && [ "$(colour_at "$1" "$2")" == "$3" ]; do
-        tries=$((tries + 1))
-        [ $tries -gt 40 ] && return 1
-    done
-}
-
-point_at() {
-    xdotool mousemove --sync $(screen_to_root "$1" "$2")
-}
-
-# A click on a toolbar button: hover (arms it), press, release.
-click_at() {
-    point_at "$1" "$2"
-    sleep 0.2
-    xdotool mousedown 1
-    sleep 0.2
-    xdotool mouseup 1
-    sleep 0.2
-}
+source "$source_dir/tests/lib/paint_session.sh"
 
 # Starts paint in the run directory and waits for its splash with the toolbar.
 start_paint() {
-    "$build/paint" >"$work/out" 2>"$work/err" &
-    pid=$!
-    id=$(window_find paint 15) || { echo "FAIL no window"; cat "$work/out" "$work/err"; exit 1; }
-    window_geometry "$id"
-    point_at 160 100
-    xdotool key space
-    wait_for_colour 250 20 "$white" || echo "FAIL no splash"
-    xdotool key Return
-    wait_for_colour 11 194 "$green" || echo "FAIL no toolbar"
-}
-
-# Esc, and the exit code of paint.
-end_paint() {
-    xdotool key Escape
-    code=""
-    for _ in $(seq 1 100); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            code=$?
-            break
-        fi
-        sleep 0.1
-    done
-    pid=""
-    check "$1: Esc ends paint with exit code 0" "0" "$code"
+    paint_start
+    paint_past_start_picture
+    paint_show_toolbar
 }
 
 # Pixel (x, y) of a saved 8-bit BMP, and its size, read without any library.
@@ -105,23 +27,13 @@ EOF
 }
 
 xvfb_start || exit 1
-mkdir -p "$work/run/pho"
-cp -r "$source_dir/dat" "$work/run/dat"
-cd "$work/run" || exit 1
+paint_run_dir
+mkdir pho
 
 start_paint
 
 # A stroke along row 160 from x 120 to 280 in colour 46.
-point_at 120 160
-sleep 0.2
-xdotool mousedown 1
-sleep 0.2
-for x in $(seq 130 10 280); do
-    point_at "$x" 160
-    sleep 0.05
-done
-sleep 0.2
-xdotool mouseup 1
+drag_along_row 160 120 280
 point_at 200 60
 sleep 0.2
 
@@ -165,7 +77,7 @@ check "nothing else in pho" "win.bmp" "$(ls -A pho | tr '\n' ' ' | sed 's/ $//')
 # where it was painted.
 wait_for_colour 200 160 "$green" || true
 check "view back at the top-left" "$green" "$(colour_at 200 160)"
-end_paint "first run"
+paint_end "first run: Esc ends paint with exit code 0"
 
 # Second run: the splash has no stroke until the file is opened.
 start_paint
@@ -176,7 +88,6 @@ wait_for_colour 2 197 "$page" || echo "FAIL no open dialog"
 xdotool key Return
 wait_for_colour 200 160 "$green" || echo "FAIL the opened picture does not show"
 check "opened stroke shows" "$green" "$(colour_at 200 160)"
-end_paint "second run"
+paint_end "second run: Esc ends paint with exit code 0"
 
-[ $failures -eq 0 ] || { echo "$failures failures"; cat "$work/err"; exit 1; }
-echo "all checks passed"
+paint_report

@@ -15,16 +15,7 @@ source "$source_dir/tests/lib/xvfb.sh"
 probe="$build/hostprobe"
 xwd="$source_dir/tests/lib/xwd.py"
 work=$(mktemp -d)
-failures=0
-
-check() {
-    if [ "$2" == "$3" ]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1: expected [$2], got [$3]"
-        failures=$((failures + 1))
-    fi
-}
+source "$source_dir/tests/lib/checks.sh"
 
 finish() {
     [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null

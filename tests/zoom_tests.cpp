@@ -15,13 +15,6 @@
 #include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
-// A script step that sets the mouse buttons.
-static ScriptStep Buttons(int buttons) {
-    ScriptStep step;
-    step.buttons = buttons;
-    return step;
-}
-
 // The zoom sample is the only array taken with the non-throwing new[] in
 // these tests; this lets one test refuse it.
 static bool RefuseNextNothrowArray = false;
@@ -62,8 +55,7 @@ protected:
         ProgramTest::SetUp();
         StartUp(40);
         ResetRectangleTool();
-        for (int y = 0; y < 400; y++)
-            for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), Pattern(x, y));
+        FillPicture(Pattern);
         PanelsVisible = 1;
         CanvasLeft = 100;
         ZoomPanelOpen = 1;
@@ -76,14 +68,9 @@ protected:
         ProgramTest::TearDown();
     }
 
-    static void Pointer(int x, int y, int buttons) {
-        Mouse.x = uint16_t(x);
-        Mouse.y = uint16_t(y);
-        Mouse.buttons = uint8_t(buttons);
-    }
     static void ZoomAt(int factor, int x, int y) {
         ZoomFactor = uint16_t(factor);
-        Pointer(x, y, ButtonLeftBit);
+        PutPointer(x, y, ButtonLeftBit);
         ZoomRegionTool();
     }
     static uint8_t Zoomed(int x, int y) { return ZoomBuffer[y * 320 + x]; }
@@ -189,7 +176,7 @@ TEST_F(ZoomTest, TheBottomRightPixelOfABlockDecides) {
 }
 
 TEST_F(ZoomTest, TheFrameFollowsThePointerWithoutEnteringZoom) {
-    Pointer(150, 80, 0);
+    PutPointer(150, 80, 0);
     ZoomRegionTool();
     EXPECT_EQ(ZoomMode, 0);
     EXPECT_EQ(ZoomPanelOpen, 1);
@@ -209,7 +196,7 @@ TEST_F(ZoomTest, TheFrameFollowsThePointerWithoutEnteringZoom) {
 
 TEST_F(ZoomTest, NoFrameAndNoEntryOverThePanel) {
     for (int x : {100, 60}) {
-        Pointer(x, 80, ButtonLeftBit);
+        PutPointer(x, 80, ButtonLeftBit);
         ZoomRegionTool();
         EXPECT_EQ(ZoomMode, 0);
         for (int i = 0; i < 64000; i++) ASSERT_EQ(CursorLayer[i], 0);
@@ -218,14 +205,14 @@ TEST_F(ZoomTest, NoFrameAndNoEntryOverThePanel) {
 
 TEST_F(ZoomTest, TheFactorTwoFrameIsClippedAtTheScreenEdge) {
     ZoomFactor = 2;
-    Pointer(200, 120, 0);
+    PutPointer(200, 120, 0);
     ZoomRegionTool();
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++) {
             bool border = (y == 120 && x >= 200) || (x == 200 && y >= 120);
             ASSERT_EQ(CursorLayer[y * 320 + x], border ? 19 : 0) << x << "," << y;
         }
-    Pointer(200, 120, ButtonLeftBit);
+    PutPointer(200, 120, ButtonLeftBit);
     ZoomRegionTool();
     EXPECT_EQ(Zoomed(319, 199), Pattern(359, 219));
 }
@@ -295,49 +282,18 @@ TEST_F(ZoomTest, FillCursorRectWritesOnlyInsideTheLayer) {
 
 // Editor sessions: the zoom panel, the factor boxes, entry, painting, leaving.
 
-// Every piece of interface art, as 1 x 1 transparent pictures, so the frame
-// shows nothing but the picture or the zoom copy, fills and marks.
-static const char* const ArtFiles[] = {
-    "kursor", "kursor1", "menu", "butext", "button2", "pobut", "buttge", "buttok",
-    "butkf",  "eye",     "saveb", "butpal", "loadb",  "right", "left",  "up",
-    "down",   "far",     "pedz", "spr",    "clr",    "l0",    "l1",    "l2",
-    "l3",     "l4",      "p1",   "p2",     "p3",     "gom",   "bup",   "bdow",
-};
-
 class ZoomSessionTest : public ProgramTest {
 protected:
     // The editor as its loop runs with the toolbar shown, over the pattern.
     void SetUp() override {
         ProgramTest::SetUp();
-        for (const char* name : ArtFiles) WriteFlatDat(std::string("dat\\") + name + ".dat", 1, 1, 0);
-        StartUp(40);
-        LoadInterfaceSprites();
+        WriteBlankArt();
+        StartEditingOver(Pattern);
         ResetRectangleTool();
-        for (int y = 0; y < 400; y++)
-            for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), Pattern(x, y));
-        EditorActive = 1;
-        PanelsVisible = 1;
-        CanvasLeft = 50;
-        DrawEnabled = 1;
-        RedrawPanels = 1;
-        CurrentColour = 46;
-        BackgroundColour = 31;
-        ZoomFactor = 4;
-        PenKind = 1;
-        Mouse = {160, 100, 0, 1};
     }
     void TearDown() override {
         ResetRectangleTool();
         ProgramTest::TearDown();
-    }
-    // Runs editor passes until the script is used up; false when Esc ended
-    // the loop. One more step lets the last pass compose its frame.
-    static bool RunPasses(Script script) {
-        Hold(script);
-        ScriptLoad(script);
-        while (ScriptStepsLeft() > 0)
-            if (!RunEditorPass()) return false;
-        return true;
     }
     static void ZoomButton(Script& s) { Click(s, 13, 27); }
     static void EightTimes(Script& s) { Click(s, 76, 111); }

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "canvas/picture.h"
 #include "editor/editor.h"
+#include "editor/state.h"
+#include "sprites/sprites.h"
 
 void Hold(Script& script, int passes) {
     for (int i = 0; i < passes; i++) script.push_back(ScriptStep{});
@@ -72,9 +75,67 @@ void RunToEsc(Script& script) {
     Hold(script);
 }
 
+void StartWithToolbar(Script& script) {
+    PastStartPicture(script);
+    TypeKey(script, KeyEnter);
+}
+
 int RunSession(const Script& script) {
     ScriptLoad(script);
     return RunScripted([] { RunEditor(); });
+}
+
+int RunSessionToEsc(Script& script) {
+    RunToEsc(script);
+    return RunSession(script);
+}
+
+ScriptStep Buttons(int buttons) {
+    ScriptStep step;
+    step.buttons = buttons;
+    return step;
+}
+
+void PutPointer(int x, int y, int buttons) {
+    Mouse.x = uint16_t(x);
+    Mouse.y = uint16_t(y);
+    Mouse.buttons = uint8_t(buttons);
+}
+
+void FillPicture(const std::function<uint8_t(int x, int y)>& picture) {
+    ScreenPoint saved = ViewOrigin;
+    ViewOrigin = {0, 0};
+    for (int y = 0; y < 400; y++)
+        for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), picture(x, y));
+    ViewOrigin = saved;
+}
+
+void FillPicture(uint8_t colour) {
+    FillPicture([colour](int, int) { return colour; });
+}
+
+void StartEditingOver(const std::function<uint8_t(int x, int y)>& picture) {
+    StartUp(40);
+    LoadInterfaceSprites();
+    FillPicture(picture);
+    EditorActive = 1;
+    PanelsVisible = 1;
+    CanvasLeft = 50;
+    DrawEnabled = 1;
+    RedrawPanels = 1;
+    CurrentColour = 46;
+    BackgroundColour = 31;
+    ZoomFactor = 4;
+    PenKind = 1;
+    Mouse = {160, 100, 0, 1};
+}
+
+bool RunPasses(Script script) {
+    Hold(script);
+    ScriptLoad(script);
+    while (ScriptStepsLeft() > 0)
+        if (!RunEditorPass()) return false;
+    return true;
 }
 
 void WriteFlatDat(const std::string& dosName, int w, int h, uint8_t colour) {
@@ -94,23 +155,33 @@ void WriteFlatDat(const std::string& dosName, int w, int h, uint8_t colour) {
 
 void WriteStartPicture(uint8_t colour) { WriteFlatDat("dat\\new.dat", 1, 1, colour); }
 
+// Every interface art file, in loading order, and the sprite slot whose
+// colour it takes in the tiny art; spr.dat (slot 17, as p1.dat) is left out
+// of the tiny art.
+static const struct {
+    const char* name;
+    int slot;
+    bool tiny;
+} ArtFiles[] = {
+    // file               slot  tiny
+    {"dat\\kursor.dat", 2, true},   {"dat\\kursor1.dat", 7, true}, {"dat\\menu.dat", 3, true},
+    {"dat\\butext.dat", 4, true},   {"dat\\button2.dat", 24, true}, {"dat\\pobut.dat", 25, true},
+    {"dat\\buttge.dat", 26, true},  {"dat\\buttok.dat", 27, true}, {"dat\\butkf.dat", 28, true},
+    {"dat\\eye.dat", 29, true},     {"dat\\saveb.dat", 31, true},  {"dat\\butpal.dat", 32, true},
+    {"dat\\loadb.dat", 30, true},   {"dat\\right.dat", 5, true},   {"dat\\left.dat", 6, true},
+    {"dat\\up.dat", 8, true},       {"dat\\down.dat", 9, true},    {"dat\\far.dat", 10, true},
+    {"dat\\pedz.dat", 11, true},    {"dat\\spr.dat", 17, false},   {"dat\\clr.dat", 20, true},
+    {"dat\\l0.dat", 12, true},      {"dat\\l1.dat", 13, true},     {"dat\\l2.dat", 14, true},
+    {"dat\\l3.dat", 15, true},      {"dat\\l4.dat", 16, true},     {"dat\\p1.dat", 17, true},
+    {"dat\\p2.dat", 18, true},      {"dat\\p3.dat", 19, true},     {"dat\\gom.dat", 21, true},
+    {"dat\\bup.dat", 22, true},     {"dat\\bdow.dat", 23, true},
+};
+
+void WriteBlankArt() {
+    for (const auto& file : ArtFiles) WriteFlatDat(file.name, 1, 1, 0);
+}
+
 void WriteTinyArt() {
-    static const struct {
-        const char* name;
-        int slot;
-    } files[] = {
-        // file              slot
-        {"dat\\kursor.dat", 2},   {"dat\\kursor1.dat", 7}, {"dat\\menu.dat", 3},
-        {"dat\\butext.dat", 4},   {"dat\\button2.dat", 24}, {"dat\\pobut.dat", 25},
-        {"dat\\buttge.dat", 26},  {"dat\\buttok.dat", 27}, {"dat\\butkf.dat", 28},
-        {"dat\\eye.dat", 29},     {"dat\\saveb.dat", 31},  {"dat\\butpal.dat", 32},
-        {"dat\\loadb.dat", 30},   {"dat\\right.dat", 5},   {"dat\\left.dat", 6},
-        {"dat\\up.dat", 8},       {"dat\\down.dat", 9},    {"dat\\far.dat", 10},
-        {"dat\\pedz.dat", 11},    {"dat\\clr.dat", 20},    {"dat\\l0.dat", 12},
-        {"dat\\l1.dat", 13},      {"dat\\l2.dat", 14},     {"dat\\l3.dat", 15},
-        {"dat\\l4.dat", 16},      {"dat\\p1.dat", 17},     {"dat\\p2.dat", 18},
-        {"dat\\p3.dat", 19},      {"dat\\gom.dat", 21},    {"dat\\bup.dat", 22},
-        {"dat\\bdow.dat", 23},
-    };
-    for (const auto& file : files) WriteFlatDat(file.name, 2, 2, TinyArtColour(file.slot));
+    for (const auto& file : ArtFiles)
+        if (file.tiny) WriteFlatDat(file.name, 2, 2, TinyArtColour(file.slot));
 }

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "canvas/picture.h"
 #include "devices/pc.h"
 #include "devices/script.h"
+#include "tests/support/fixture.h"
 
 using Script = std::vector<ScriptStep>;
 
@@ -43,9 +45,32 @@ void Check(Script& script, std::function<void()> check);
 void PastStartPicture(Script& script, uint16_t key = 0x1C0D, int x = 160, int y = 100);
 // Esc, and the step that the last pass composes before the loop ends.
 void RunToEsc(Script& script);
+// Past the start picture with Enter, and Enter again: the toolbar shown.
+void StartWithToolbar(Script& script);
 
 // Loads the script and runs the editor; returns the exit code.
 int RunSession(const Script& script);
+// RunToEsc added to the script, then RunSession.
+int RunSessionToEsc(Script& script);
+
+// A step that sets the mouse buttons and leaves the pointer where it was.
+ScriptStep Buttons(int buttons);
+// Sets the mouse state directly, for a routine called outside a session.
+void PutPointer(int x, int y, int buttons);
+
+// Sets every picture pixel (x, y) to picture(x, y), or to one colour,
+// wherever the view stands.
+void FillPicture(const std::function<uint8_t(int x, int y)>& picture);
+void FillPicture(uint8_t colour);
+
+// The editor as its loop runs with the toolbar shown, after WriteBlankArt:
+// start-up, the interface art loaded, the picture filled by FillPicture,
+// and the flags of the loop's start with Enter pressed (colour 46 on 31,
+// pen 1, zoom 4, pointer at (160, 100)).
+void StartEditingOver(const std::function<uint8_t(int x, int y)>& picture);
+// Runs editor passes until the script is used up; false when Esc ended
+// the loop. One more step lets the last pass compose its frame.
+bool RunPasses(Script script);
 
 // Writes a DAT picture of w x h pixels, all of one colour, into the working
 // directory under a DOS name such as "dat\new.dat".
@@ -53,7 +78,25 @@ void WriteFlatDat(const std::string& dosName, int w, int h, uint8_t colour);
 // The files a session needs at the least: a 1 x 1 start picture.
 void WriteStartPicture(uint8_t colour = 9);
 
-// Every interface art file as a 2 x 2 picture in the colour of its slot
+// Every interface art file as a 1 x 1 picture of colour 0, which is
+// transparent, so the frame shows nothing but the picture (or the zoom
+// copy), the panels' fills and the tools' marks.
+void WriteBlankArt();
+// Every interface art file but spr.dat as a 2 x 2 picture in the colour of its slot
 // (TinyArtColour), so a test can tell the pieces apart on the screen.
 void WriteTinyArt();
 constexpr uint8_t TinyArtColour(int slot) { return uint8_t(150 + slot); }
+
+// A session from start-up over a 1 x 1 start picture and the tiny art, with
+// readers of what it composes.
+class TinyArtSessionTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        WriteStartPicture();
+        WriteTinyArt();
+    }
+    static uint8_t Overlay(int x, int y) { return OverlayLayer[y * 320 + x]; }
+    static uint8_t Screen(int x, int y) { return Video.frame[y * 320 + x]; }
+    static uint8_t Pixel(int x, int y) { return GetPicturePixel(uint16_t(y), uint16_t(x)); }
+};

@@ -1,0 +1,152 @@
+# Helpers for tests that run paint in a real window under Xvfb. Set build
+# and source_dir (the test's two arguments), source this file, then call
+# xvfb_start. It sources tests/lib/xvfb.sh and tests/lib/checks.sh, makes
+# the scratch directory $work (paint's output goes to $work/out and
+# $work/err, screenshots to $work/shot.xwd) and, on the script's exit,
+# kills paint if it still runs ($pid), stops Xvfb and removes $work.
+#   paint_run_dir           makes $work/run with a copy of the shipped dat/
+#                           and makes it the working directory
+#   paint_start [PROGRAM]   starts paint (default $build/paint) and waits up
+#                           to 15 s for its window; sets pid, id and the
+#                           window geometry; ends the test when none shows
+#   paint_past_start_picture  points at (160, 100), presses space (the
+#                           plain colours) and waits for the splash
+#   paint_show_toolbar      presses Enter and waits for the toolbar
+#   paint_end NAME          presses Esc, waits up to 10 s for paint to end
+#                           and checks (as NAME) that its exit code is 0;
+#                           one still running is killed on exit
+#   paint_report            the failures (with paint's standard error) and
+#                           exit 1, or "all checks passed"
+#   shot                    a screenshot after a short pause
+#   colour_at X Y           "r g b" of screen pixel (X, Y) in the last shot
+#   colour_now X Y          the same in a screenshot taken now
+#   wait_for_colour X Y RGB shots until pixel (X, Y) shows RGB, up to 40
+#   point_at X Y            the pointer to screen pixel (X, Y)
+#   settle                  a pause of a few frames, so the loop samples
+#                           every input
+#   click_at X Y            hovers over (X, Y) (which arms a button's latch),
+#                           presses the left button and lets it go
+#   drag_along_row Y X0 X1  a left drag from (X0, Y) to (X1, Y), the pointer
+#                           moving in steps of 10 pixels
+# Colours as the window shows them under the default colour table: $white
+# (31, the splash ground), $green (46, the start colour), $frame (55, the
+# colour indicator's frame), $page (54, the dialogs' ground).
+
+paint_session_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$paint_session_lib/xvfb.sh"
+source "$paint_session_lib/checks.sh"
+xwd="$paint_session_lib/xwd.py"
+work=$(mktemp -d)
+pid=""
+
+white="255 255 255"
+green="125 255 0"
+frame="0 65 255"
+page="0 125 255"
+
+paint_session_finish() {
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    xvfb_stop
+    rm -rf "$work"
+}
+trap paint_session_finish EXIT
+
+shot() {
+    sleep 0.3
+    screenshot "$work/shot.xwd"
+}
+
+colour_at() {
+    python3 "$xwd" "$work/shot.xwd" $(screen_to_root "$1" "$2")
+}
+
+colour_now() {
+    screenshot "$work/shot.xwd"
+    colour_at "$1" "$2"
+}
+
+wait_for_colour() {
+    local tries=0
+    until shot && [ "$(colour_at "$1" "$2")" == "$3" ]; do
+        tries=$((tries + 1))
+        [ $tries -gt 40 ] && return 1
+    done
+}
+
+point_at() {
+    xdotool mousemove --sync $(screen_to_root "$1" "$2")
+}
+
+settle() { sleep 0.25; }
+
+click_at() {
+    point_at "$1" "$2"
+    settle
+    xdotool mousedown 1
+    settle
+    xdotool mouseup 1
+    settle
+}
+
+drag_along_row() {
+    local x
+    point_at "$2" "$1"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
+    for x in $(seq $(($2 + 10)) 10 "$3"); do
+        point_at "$x" "$1"
+        sleep 0.05
+    done
+    sleep 0.2
+    xdotool mouseup 1
+}
+
+paint_run_dir() {
+    mkdir -p "$work/run"
+    cp -r "$source_dir/dat" "$work/run/dat"
+    cd "$work/run" || exit 1
+}
+
+paint_start() {
+    local program=${1:-$build/paint}
+    "$program" >"$work/out" 2>"$work/err" &
+    pid=$!
+    id=$(window_find paint 15) || {
+        echo "FAIL $program shows no window"
+        cat "$work/out" "$work/err"
+        exit 1
+    }
+    window_geometry "$id"
+}
+
+paint_past_start_picture() {
+    point_at 160 100
+    xdotool key space
+    wait_for_colour 250 20 "$white" || echo "FAIL no splash"
+}
+
+paint_show_toolbar() {
+    xdotool key Return
+    wait_for_colour 11 194 "$green" || echo "FAIL no toolbar"
+}
+
+paint_end() {
+    local code=""
+    xdotool key Escape
+    for _ in $(seq 1 100); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            code=$?
+            pid=""
+            break
+        fi
+        sleep 0.1
+    done
+    check "$1" "0" "$code"
+}
+
+paint_report() {
+    [ $failures -eq 0 ] || { echo "$failures failures"; cat "$work/err"; exit 1; }
+    echo "all checks passed"
+}
