@@ -45,6 +45,21 @@ for program in $programs; do
     done
 done
 
+# The installed converters from another directory: the installed start
+# picture to BMP and back gives the same DAT bytes; bmpinfo reads the BMP.
+mkdir "$work/tools"
+cp "$prefix/share/farbix/dat/new.dat" "$work/tools/start.dat"
+(
+    cd "$work/tools" || exit 1
+    export DISPLAY=
+    printf 'start.dat\nstart.bmp\n\n' | timeout 20 "$prefix/bin/dat2bmp" >dat2bmp.out 2>&1 &&
+        printf 'start.bmp\nback.dat\n\n' | timeout 20 "$prefix/bin/bmp2dat" >bmp2dat.out 2>&1 &&
+        cp start.bmp Test.bmp && timeout 20 "$prefix/bin/bmpinfo" </dev/null >bmpinfo.out 2>&1
+) && cmp -s "$work/tools/start.dat" "$work/tools/back.dat"
+check "installed dat2bmp and bmp2dat: the start picture there and back" 0 "$?"
+check "installed bmpinfo: the width of the converted picture" 1 \
+    "$(grep -c 'Szerokosc obrazka : 320' "$work/tools/bmpinfo.out" 2>/dev/null)"
+
 # The installed paint from a directory without dat/.
 xvfb_start || exit 1
 mkdir "$work/elsewhere"
