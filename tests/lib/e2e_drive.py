@@ -218,16 +218,18 @@ class Picture:
             for x in range(min(max_x + 1, self.W)):
                 self.put(x, y, data[4 + y * (max_x + 1) + x])
 
-    def fill_view(self, colour):
-        for y in range(200):
-            self.pixels[y * self.W:y * self.W + 320] = bytes([colour]) * 320
+    def fill_view(self, colour, ox=0, oy=0):
+        for y in range(oy, oy + 200):
+            self.pixels[y * self.W + ox:y * self.W + ox + 320] = bytes([colour]) * 320
 
     # A pen footprint (pens 0..4 and the eraser) clipped to the canvas.
-    def stamp(self, x, y, size, colour, canvas_left):
+    # Screen coordinates; the view origin (ox, oy) says which picture pixel
+    # lies under them.
+    def stamp(self, x, y, size, colour, canvas_left, ox=0, oy=0):
         for py in range(y, y + size):
             for px in range(x, x + size):
                 if canvas_left < px <= 319 and 0 <= py <= 199:
-                    self.put(px, py, colour)
+                    self.put(px + ox, py + oy, colour)
 
     def line(self, x0, y0, x1, y1, size, colour, canvas_left):
         dx, dy = x1 - x0, y1 - y0
@@ -309,3 +311,109 @@ def bmp_bytes(width, height, bits=8, pixels=None):
     palette = b"".join(bytes([i, 255 - i, i // 2, 0]) for i in range(256))
     rows = pixels if pixels is not None else bytes(size)
     return header + palette + rows
+
+
+# ---------------------------------------------------------------------------
+# A session's checks.
+
+# Screen buttons of the editor (a point well inside each).
+PEN_PANEL, COLOUR_PANEL = (13, 12), (33, 12)
+ZOOM, TEXT = (13, 27), (36, 27)
+EYEDROPPER, RECTANGLE = (13, 42), (33, 42)
+PREVIEW, PALETTE = (13, 58), (33, 58)
+OPEN, SAVE = (11, 177), (34, 176)
+PENS = {0: (66, 13), 1: (86, 13), 2: (66, 23), 3: (86, 23), 4: (76, 33), 8: (66, 92)}
+FILL_VIEW = (75, 192)
+ZOOM_8X = (76, 111)
+OUTLINE, FILLED = (65, 47), (85, 47)
+INDICATOR = (11, 194)
+SCROLL_DOWN_ARROW = (314, 186)
+
+
+def swatch(k):
+    """The pick point of colour-panel swatch k (the panel scrolled to 0)."""
+    return (76, 21 + 20 * k)
+
+
+class Session:
+    """Checks of one session: ok/FAIL lines, screenshots against a model."""
+
+    def __init__(self, paint, work, dac):
+        self.p = paint
+        self.shot_path = os.path.join(work, "shot.xwd")
+        self.dac = dac
+        self.failures = []
+
+    def check(self, name, expected, got):
+        if expected == got:
+            print(f"ok   {name}")
+        else:
+            print(f"FAIL {name}: expected {expected}, got {got}")
+            self.failures.append(name)
+
+    def colour_of(self, index):
+        return shown(self.dac[index])
+
+    def shot(self):
+        return self.p.shot(self.shot_path)
+
+    def screen_at(self, x, y):
+        return self.p.screen_colour(self.shot(), x, y)
+
+    def wait_screen(self, x, y, index, timeout=5):
+        return wait_until(lambda: self.screen_at(x, y) == self.colour_of(index), timeout)
+
+    def compare_screen(self, model, name, x0=51, x1=294, y0=12, y1=178, ox=0, oy=0):
+        """The canvas part of the screen against the model's view at (ox, oy)."""
+        image = self.shot()
+        wrong = []
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                if self.p.screen_colour(image, x, y) != self.colour_of(model.get(x + ox, y + oy)):
+                    wrong.append((x, y))
+        self.check(f"{name}: screen shows the picture ({(x1 - x0 + 1) * (y1 - y0 + 1)} pixels)", [],
+                   wrong[:5])
+
+    def save(self, name, size_key):
+        self.p.click(*SAVE)
+        time.sleep(0.15)
+        self.p.type_text(name)
+        self.p.key("Return")
+        time.sleep(0.15)
+        self.p.key(size_key)
+
+    def check_saved(self, path, width, height, model, dac=None):
+        """A saved file: the writer's header, the colour table as palette,
+        the model's top-left width x height bottom-up."""
+        name = os.path.basename(path)
+        if not wait_until(lambda: os.path.exists(path), 10):
+            self.check(f"{name} written", True, False)
+            return
+        time.sleep(0.1)
+        header, palette, data = read_bmp(path)
+        size = width * height
+        expected = {"bfType": 0x4D42, "bfSize": 1078 + size, "bfReserved1": 0, "bfReserved2": 0,
+                    "bfOffBits": 1078, "biSize": 40, "biWidth": width, "biHeight": height,
+                    "biPlanes": 1, "biBitCount": 8, "biCompression": 0, "biSizeImage": size,
+                    "biXPelsPerMeter": 3937, "biYPelsPerMeter": 3937, "biClrUsed": 0,
+                    "biClrImportant": 0}
+        self.check(f"{name} header", expected, header)
+        self.check(f"{name} length", 1078 + size, len(data))
+        colours = [(b * 4, g * 4, r * 4, 0) for (r, g, b) in (dac or self.dac)]
+        self.check(f"{name} palette is the colour table", colours, palette)
+        rows = model.region(width, height)
+        wrong = None
+        for k in range(height):
+            row = data[1078 + k * width:1078 + (k + 1) * width]
+            y = height - 1 - k
+            if row != rows[y]:
+                x = next((i for i in range(width) if i >= len(row) or row[i] != rows[y][i]), 0)
+                wrong = (x, y, row[x] if x < len(row) else None, rows[y][x])
+                break
+        self.check(f"{name} pixels ({width} x {height})", None, wrong)
+
+    def finish(self):
+        if self.failures:
+            print(f"{len(self.failures)} checks failed")
+            sys.exit(1)
+        print("all checks passed")

@@ -17,44 +17,16 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_drive import (Paint, Picture, bmp_bytes, default_dac, glyphs, read_bmp, shown,  # noqa: E402
-                       variant, wait_until)
+from e2e_drive import (COLOUR_PANEL, EYEDROPPER, FILL_VIEW, FILLED, INDICATOR, OPEN,  # noqa: E402
+                       OUTLINE, PEN_PANEL, PENS, PREVIEW, RECTANGLE, TEXT, ZOOM, ZOOM_8X, Paint,
+                       Picture, Session, bmp_bytes, default_dac, glyphs, swatch, variant)
 
 build, source, work = sys.argv[1:4]
-failures = []
-
-
-def check(name, expected, got):
-    if expected == got:
-        print(f"ok   {name}")
-    else:
-        print(f"FAIL {name}: expected {expected}, got {got}")
-        failures.append(name)
-
-
-# Screen buttons (a point well inside each).
-PEN_PANEL, COLOUR_PANEL = (13, 12), (33, 12)
-ZOOM, TEXT = (13, 27), (36, 27)
-EYEDROPPER, RECTANGLE = (13, 42), (33, 42)
-PREVIEW = (13, 58)
-OPEN, SAVE = (11, 177), (34, 176)
-PENS = {0: (66, 13), 1: (86, 13), 2: (66, 23), 3: (86, 23), 4: (76, 33)}
-FILL_VIEW = (75, 192)
-ZOOM_8X = (76, 111)
-OUTLINE, FILLED = (65, 47), (85, 47)
-INDICATOR = (11, 194)
-
-
-def swatch(k):
-    """The pick point of colour-panel swatch k (the panel scrolled to 0)."""
-    return (76, 21 + 20 * k)
-
 
 run = os.path.join(work, "run")
 os.makedirs(os.path.join(run, "pho"))
 shutil.copytree(os.path.join(source, "dat"), os.path.join(run, "dat"))
 pho = os.path.join(run, "pho")
-shot_path = os.path.join(work, "shot.xwd")
 
 dac = variant(default_dac(source), 1)   # the session starts with key 1
 font = glyphs(source)
@@ -62,69 +34,11 @@ picture = Picture()
 picture.load_dat(os.path.join(run, "dat", "new.dat"))
 canvas_left = 50
 
-
-def colour_of(index):
-    return shown(dac[index])
-
-
-def screen_at(x, y):
-    return p.screen_colour(p.shot(shot_path), x, y)
-
-
-def wait_screen(x, y, index, timeout=5):
-    return wait_until(lambda: screen_at(x, y) == colour_of(index), timeout)
-
-
-def compare_screen(model, name, x0=51, x1=294, y0=12, y1=178):
-    """The canvas part of the screen against the model's view (origin 0, 0)."""
-    image = p.shot(shot_path)
-    wrong = []
-    for y in range(y0, y1 + 1):
-        for x in range(x0, x1 + 1):
-            if p.screen_colour(image, x, y) != colour_of(model.get(x, y)):
-                wrong.append((x, y))
-    check(f"{name}: screen shows the picture ({(x1 - x0 + 1) * (y1 - y0 + 1)} pixels)", [],
-          wrong[:5])
-
-
-def check_saved(name, width, height, model):
-    path = os.path.join(pho, name + ".bmp")
-    if not wait_until(lambda: os.path.exists(path), 10):
-        check(f"{name}.bmp written", True, False)
-        return
-    header, palette, data = read_bmp(path)
-    size = width * height
-    expected = {"bfType": 0x4D42, "bfSize": 1078 + size, "bfReserved1": 0, "bfReserved2": 0,
-                "bfOffBits": 1078, "biSize": 40, "biWidth": width, "biHeight": height,
-                "biPlanes": 1, "biBitCount": 8, "biCompression": 0, "biSizeImage": size,
-                "biXPelsPerMeter": 3937, "biYPelsPerMeter": 3937, "biClrUsed": 0,
-                "biClrImportant": 0}
-    check(f"{name}.bmp header", expected, header)
-    check(f"{name}.bmp length", 1078 + size, len(data))
-    colours = [(b * 4, g * 4, r * 4, 0) for (r, g, b) in dac]
-    check(f"{name}.bmp palette is the colour table", colours, palette)
-    rows = model.region(width, height)
-    wrong = None
-    for k in range(height):
-        row = data[1078 + k * width:1078 + (k + 1) * width]
-        y = height - 1 - k
-        if row != rows[y]:
-            x = next((i for i in range(width) if i >= len(row) or row[i] != rows[y][i]), 0)
-            wrong = (x, y, row[x] if x < len(row) else None, rows[y][x])
-            break
-    check(f"{name}.bmp pixels ({width} x {height})", None, wrong)
-
-
-def save(name, size_key):
-    p.click(*SAVE)
-    time.sleep(0.15)
-    p.type_text(name)
-    p.key("Return")
-    time.sleep(0.15)
-    p.key(size_key)
-
-
 p = Paint(os.path.join(build, "paint"), run)
+session = Session(p, work, dac)
+check, colour_of, wait_screen, compare_screen = (session.check, session.colour_of, session.wait_screen,
+                                                 session.compare_screen)
+shot_path = session.shot_path
 try:
     # The start picture: key 1 chooses red and blue swapped; then the splash.
     p.move(160, 100)
@@ -218,8 +132,8 @@ try:
     # A save at each of the four sizes.
     for name, key, width, height in (("full", "1", 640, 400), ("quad", "2", 320, 200),
                                      ("left", "3", 320, 400), ("top", "4", 640, 200)):
-        save(name, key)
-        check_saved(name, width, height, picture)
+        session.save(name, key)
+        session.check_saved(os.path.join(pho, name + ".bmp"), width, height, picture)
     time.sleep(0.2)
 
     # A 4-bit file is refused with its message; the picture stays.
@@ -261,8 +175,8 @@ try:
     p.key("Return")
     time.sleep(0.4)
     compare_screen(reopened, "quad.bmp opened")
-    save("back", "1")
-    check_saved("back", 640, 400, reopened)
+    session.save("back", "1")
+    session.check_saved(os.path.join(pho, "back.bmp"), 640, 400, reopened)
 
     # The preview shows the whole picture; Esc comes back to the editor.
     p.click(*PREVIEW)
@@ -286,7 +200,4 @@ try:
 finally:
     p.stop()
 
-if failures:
-    print(f"{len(failures)} checks failed")
-    sys.exit(1)
-print("all checks passed")
+session.finish()

@@ -10,6 +10,9 @@
 //
 // The seed is printed first; giving it again replays the same input.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/brushes.h"
 #include "canvas/picture.h"
 #include "devices/pc.h"
 #include "devices/script.h"
@@ -129,6 +133,9 @@ struct Tally {
 
 static struct {
     std::mt19937_64 random;
+    uint64_t seed;
+    bool spraySeeded;
+    uint64_t finalDigest;   // of the picture when the final Esc was given
     uint64_t targetFrames;
     uint64_t lastFrames;
     Context planContext;
@@ -200,6 +207,14 @@ static Context CurrentContext() {
 }
 
 static bool KeyboardEmpty() { return Keyboard.count == 0; }
+
+// FNV-1a over the whole picture: two runs of one seed give the same.
+static uint64_t PictureDigest() {
+    uint64_t digest = 1469598103934665603u;
+    for (int q = 0; q < 4; q++)
+        for (int i = 0; i < 64000; i++) digest = (digest ^ Quadrant[q][i]) * 1099511628211u;
+    return digest;
+}
 
 // Esc is given only where it cannot reach an editor pass: in the preview's
 // wait, and in a dialog at a frame whose key did not just end the dialog
@@ -379,6 +394,7 @@ static Input FinishingInput(Context context, bool frameStep) {
                 input.key = EscKey;
                 Walk.finalEscPushed = true;
                 Walk.finalEscFrame = ScriptFrames();
+                Walk.finalDigest = PictureDigest();
             }
             break;
         case InStart: break;
@@ -637,7 +653,18 @@ static void CountEntries(Context context) {
     }
 }
 
+// A program that stops asking for input (a loop that neither presents nor
+// waits) would hang the soak: a watchdog ends it instead.
+constexpr unsigned StuckSeconds = 120;
+
+static void OnStuck(int) {
+    const char text[] = "soak: FAIL no input asked for in 120 s: the program hangs\n";
+    if (write(STDOUT_FILENO, text, sizeof text - 1) < 0) _exit(3);
+    _exit(3);
+}
+
 static void Step() {
+    alarm(StuckSeconds);
     const uint64_t frames = ScriptFrames();
     const bool frameStep = frames != Walk.lastFrames;
     Walk.lastFrames = frames;
@@ -655,6 +682,13 @@ static void Step() {
     CountEntries(context);
     Walk.lastContext = context;
 
+    // The spray pens' generator, seeded from the clock at start-up, is
+    // seeded again from the soak's seed at the first editor pass, so that a
+    // replay paints the same dots.
+    if (context != InStart && !Walk.spraySeeded) {
+        SeedRandomWith(Walk.seed);
+        Walk.spraySeeded = true;
+    }
     if (context != InStart) CheckInvariants();
     if (Walk.finalEscPushed) return;
     Input input;
@@ -778,6 +812,7 @@ int main(int argc, char** argv) {
     if (!PrepareScratch()) return 2;
 
     Walk.random.seed(seed);
+    Walk.seed = seed;
     Walk.targetFrames = passes;
     Walk.lastEditorActive = 1;
     Walk.lastContext = InStart;
@@ -788,6 +823,8 @@ int main(int argc, char** argv) {
     for (ScriptStep& step : steps) step.before = Step;
     ScriptLoad(std::move(steps));
 
+    std::signal(SIGALRM, OnStuck);
+    alarm(StuckSeconds);
     const auto started = std::chrono::steady_clock::now();
     int code = -1;
     std::string exhausted;
@@ -796,12 +833,14 @@ int main(int argc, char** argv) {
     } catch (const ScriptExhausted& error) {
         exhausted = error.what();
     }
+    alarm(0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ScanFiles(false);
 
     const Tally& t = Walk.tally;
     std::printf("soak: %llu frames and %llu waits in %.1f s\n", (unsigned long long)ScriptFrames(),
                 (unsigned long long)ScriptIdles(), seconds);
+    std::printf("soak: picture at the final Esc: digest %016llx\n", (unsigned long long)Walk.finalDigest);
     std::printf("soak: entered pen panel %llu, colour panel %llu, zoom panel %llu, zoom editing %llu, "
                 "text entry %llu, eyedropper %llu, rectangle panel %llu (anchored %llu, outline %llu, "
                 "filled %llu)\n",
