@@ -3,8 +3,10 @@
 // towards the rectangles of the screen buttons, presses and drags; keys come
 // from the tables of the state the editor is in (editor, name box, size
 // screen, file list, preview), so every tool, panel and dialog is reached.
-// Saved files are checked as they appear; the run ends with one Esc, after
-// which the program must end with exit code 0.
+// Checked as it goes: the editor's state stays within its ranges; every
+// saved file is a BMP of the subset holding the picture and colours it was
+// saved from; every opened picture is one of the files, whole. The run ends
+// with one Esc, after which the program must end with exit code 0.
 //
 //   soak [seed [passes]]      default: a fresh seed, 200000 passes
 //
@@ -99,8 +101,8 @@ const KeyChoice EditorKeys[] = {
 // Characters of a name in the save dialog; few, so that names repeat.
 const uint16_t NameKeys[] = {0x1E61, 0x3062, 0x2E63, 0x0231, 0x0332};
 
-// Rare characters of a name: the ones a file system may refuse, a key
-// without a character, dots and the directory separator.
+// Rare characters of a name: the ones a file system may refuse, keys
+// without a character, dots, the directory separator, a letter of no file.
 const uint16_t OddNameKeys[] = {0x342E, 0x2B5C, 0x092A, 0x353F, 0x3920,
                                 0x0C2D, 0x0C5F, 0x48E0, 0x3B00, 0x2D78};
 
@@ -115,7 +117,8 @@ const uint16_t LetterXKey = 0x2D78;
 // ---------------------------------------------------------------------------
 // The walk's state.
 
-// One planned input: pointer, buttons and at most one key (0: none).
+// One planned input: pointer, buttons, a key (0: none) and now and then a
+// second key in the same step.
 struct Input {
     int x = -1, y = -1, buttons = -1;
     uint16_t key = 0;
