@@ -414,6 +414,7 @@ struct FileMark {
 };
 
 static std::string ScratchRoot;
+static std::string PhoDir;   // the picture directory the editor uses
 static std::map<std::string, FileMark> KnownFiles;
 
 // The whole file (empty when it cannot be read).
@@ -591,7 +592,7 @@ static bool PictureIsFile(const std::vector<uint8_t>& bytes) {
 static void CheckOpenedFile() {
     if (PictureNow() == PictureBefore && PaletteNow() == PaletteBefore) return;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(fs::path(ScratchRoot) / "pho", error)) {
+    for (const auto& entry : fs::directory_iterator(PhoDir, error)) {
         if (PictureIsFile(ReadWhole(entry.path().string()))) {
             FilesLoaded++;
             return;
@@ -772,7 +773,9 @@ static void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-static bool PrepareScratch() {
+// Odd seeds give the editor a directory argument, so that its pictures live
+// below another directory than the working one.
+static bool PrepareScratch(bool withArgument) {
     char name[] = "/tmp/farbix-soak-XXXXXX";
     if (!mkdtemp(name)) return false;
     ScratchRoot = name;
@@ -783,7 +786,12 @@ static bool PrepareScratch() {
         return false;
     }
     fs::copy(art, fs::path(ScratchRoot) / "dat", fs::copy_options::recursive);
-    const fs::path pho = fs::path(ScratchRoot) / "pho";
+    if (withArgument) {
+        fs::create_directory(fs::path(ScratchRoot) / "pictures");
+        PictureArgument = ScratchRoot + "/pictures/";
+    }
+    const fs::path pho = fs::path(ScratchRoot) / (withArgument ? "pictures/pho" : "pho");
+    PhoDir = pho.string();
     fs::create_directory(pho);
     WriteFile(pho / "zzgood.bmp", BmpBytes(100, 50, 8));
     WriteFile(pho / "zzsign.bmp", BmpBytes(16, 16, 8, 0x4D43));
@@ -812,7 +820,8 @@ int main(int argc, char** argv) {
     std::printf("soak: seed %llu, %llu passes (replay: soak %llu %llu)\n", (unsigned long long)seed,
                 (unsigned long long)passes, (unsigned long long)seed, (unsigned long long)passes);
     std::fflush(stdout);
-    if (!PrepareScratch()) return 2;
+    if (!PrepareScratch(seed % 2 == 1)) return 2;
+    if (!PictureArgument.empty()) std::printf("soak: pictures below %s\n", PictureArgument.c_str());
 
     Walk.random.seed(seed);
     Walk.seed = seed;
