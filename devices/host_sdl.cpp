@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "devices/console.h"
@@ -136,6 +137,21 @@ static void FallBackToHeadless(const char* what) {
     if (!canGoOn) ExitProgram(1);
 }
 
+// True when the renderer draws through OpenGL on a software rasterizer (a
+// display without a GPU, such as a virtual X server): SDL's own software
+// renderer scales the frame there sooner, which keeps the cursor close
+// behind the pointer.
+static bool OnSoftwareOpenGL(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const char* name = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
+    return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                    std::strstr(name, "Software"));
+}
+
 static bool OpenWindow() {
     if (host.window) return true;
     if (!host.videoUp) return false;
@@ -148,6 +164,10 @@ static bool OpenWindow() {
     }
     SDL_SetWindowMinimumSize(host.window, 320, 240);
     host.renderer = SDL_CreateRenderer(host.window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (host.renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && OnSoftwareOpenGL(host.renderer)) {
+        SDL_DestroyRenderer(host.renderer);
+        host.renderer = nullptr;
+    }
     if (!host.renderer)
         host.renderer = SDL_CreateRenderer(host.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!host.renderer) {
