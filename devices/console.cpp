@@ -275,18 +275,6 @@ bool ConsoleKeyPressed() {
     return poll(&wanted, 1, 0) > 0;  // the end of input counts: read-key gives 13 there
 }
 
-// A key word's character as read-key gives it; the scan code waits for the
-// next call when there is none.
-static int CharacterOf(uint16_t word) {
-    uint8_t character = uint8_t(word & 0xFF);
-    if (character == 0 || character == 0xE0) {
-        Keyboard.heldScan = uint8_t(word >> 8);
-        Keyboard.hasHeldScan = 1;
-        return 0;
-    }
-    return character;
-}
-
 int ConsoleReadKey() {
     for (;;) {
         int character = TakeKeyCharacter();
@@ -295,7 +283,7 @@ int ConsoleReadKey() {
         if (ActiveHost == HostHeadless && !InputReadable()) return 13;
         int key = WaitForInputKey();
         if (key == InputEnded) return 13;
-        if (key >= 0) return CharacterOf(uint16_t(key));
+        if (key >= 0) return KeyCharacterOf(uint16_t(key));
     }
 }
 

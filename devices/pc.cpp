@@ -131,6 +131,10 @@ int TakeKeyCharacter() {
     if (Keyboard.count == 0) return -1;
     uint16_t word = Keyboard.words[0];
     DropOldestKey();
+    return KeyCharacterOf(word);
+}
+
+int KeyCharacterOf(uint16_t word) {
     uint8_t character = uint8_t(word & 0xFF);
     // The cursor block's E0h counts as no character, as the standard read gave it.
     if (character == 0 || character == 0xE0) {

@@ -92,6 +92,10 @@ bool KeyWaiting();                // a key word or a held scan code waits
 // without one gives 0 and its scan code on the next call. Returns -1 when
 // nothing waits (the console's read-key waits on top of this).
 int TakeKeyCharacter();
+// The character read-key gives for a key word taken from the buffer: 0 for
+// a key without one (the cursor block's E0h included), whose scan code is
+// then held back for the next read.
+int KeyCharacterOf(uint16_t word);
 
 // Mouse driver. Each call asks the host for the current state afresh.
 void MouseReset();
