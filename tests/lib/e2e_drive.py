@@ -53,8 +53,11 @@ class Paint:
             if found:
                 return found[0]
             if self.process.poll() is not None:
+                self.out.flush()
+                self.err.flush()
+                said = b"".join(open(f, "rb").read() for f in (self.out.name, self.err_path))
                 raise RuntimeError(f"the program ended with code {self.process.returncode} "
-                                   "before its window showed")
+                                   f"before its window showed; it wrote: {said!r}")
             time.sleep(0.1)
         raise RuntimeError("no window showed")
 
