@@ -34,6 +34,28 @@ inline void WriteDatSizeLine(uint16_t maxX, uint16_t maxY) {
                      std::to_string(maxY));
 }
 
+// The opening every converter and viewer shows: the text screen cleared,
+// the title in red with an empty line, then light grey for the questions.
+inline void WriteToolTitle(const std::string& title) {
+    ConsoleClearScreen();
+    ConsoleTextColour(TextRed);
+    ConsoleWriteLine(title);
+    ConsoleWriteLine();
+    ConsoleTextColour(TextLightGrey);
+}
+
+// Asks for a DAT picture and reads it, with its size line; a name that does
+// not pass FileExists ends the program at once, without a message.
+inline void AskForDatPicture(size_t nameLength, DatPicture& picture) {
+    ConsoleWrite("Podaj nazwe pliku DAT do odczytu :");
+    std::string name = ReadAnswer(nameLength);
+    if (!FileExists(name)) ExitProgram(0);
+    uint16_t maxX, maxY;
+    ReadDatSize(name, maxX, maxY);
+    WriteDatSizeLine(maxX, maxY);
+    ReadDat(name, picture);
+}
+
 // Puts the picture's top-left corner at the screen's; what lies beyond the
 // 320 x 200 screen is not drawn.
 inline void ShowDatPicture(const DatPicture& picture) {

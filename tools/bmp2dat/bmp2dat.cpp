@@ -55,11 +55,7 @@ static void CreateDatHeader(const std::string& dosName, const DatPicture& pictur
 }
 
 void RunBmp2Dat() {
-    ConsoleClearScreen();
-    ConsoleTextColour(TextRed);
-    ConsoleWriteLine("                       Konwerter plikow BMP do Plikow DAT ");
-    ConsoleWriteLine();
-    ConsoleTextColour(TextLightGrey);
+    WriteToolTitle("                       Konwerter plikow BMP do Plikow DAT ");
     ConsoleWrite("Podaj nazwe pliku :");
     std::string bmpName = ReadAnswer(Bmp2DatBmpNameLength);
     DatPicture picture;

@@ -26,20 +26,9 @@ void WriteDat2BmpFile(const std::string& dosName, const DatPicture& picture) {
 }
 
 void RunDat2Bmp() {
-    ConsoleClearScreen();
-    ConsoleTextColour(TextRed);
-    ConsoleWriteLine("                       Konwerter plikow DAT do Plikow BMP ");
-    ConsoleWriteLine();
-    ConsoleTextColour(TextLightGrey);
-    ConsoleWrite("Podaj nazwe pliku DAT do odczytu :");
-    std::string datName = ReadAnswer(Dat2BmpNameLength);
-    if (!FileExists(datName)) ExitProgram(0);
-
-    uint16_t maxX, maxY;
-    ReadDatSize(datName, maxX, maxY);
-    WriteDatSizeLine(maxX, maxY);
+    WriteToolTitle("                       Konwerter plikow DAT do Plikow BMP ");
     DatPicture picture;
-    ReadDat(datName, picture);
+    AskForDatPicture(Dat2BmpNameLength, picture);
 
     ConsoleWrite("Podaj nazwe pliku BMP do zapisu :");
     std::string bmpName = ReadAnswer(Dat2BmpNameLength);

@@ -36,20 +36,9 @@ std::string DatViewTitle() {
 }
 
 void RunDatView() {
-    ConsoleClearScreen();
-    ConsoleTextColour(TextRed);
-    ConsoleWriteLine(DatViewTitle());
-    ConsoleWriteLine();
-    ConsoleTextColour(TextLightGrey);
-    ConsoleWrite("Podaj nazwe pliku DAT do odczytu :");
-    std::string name = ReadAnswer(DatViewNameLength);
-    if (!FileExists(name)) ExitProgram(0);
-
-    uint16_t maxX, maxY;
-    ReadDatSize(name, maxX, maxY);
-    WriteDatSizeLine(maxX, maxY);
+    WriteToolTitle(DatViewTitle());
     DatPicture picture;
-    ReadDat(name, picture);
+    AskForDatPicture(DatViewNameLength, picture);
     ConsoleReadLine();
 
     SetGraphicsMode();
