@@ -7,7 +7,7 @@
 #include "canvas/picture.h"
 #include "devices/host.h"
 #include "devices/pc.h"
-#include "editor/state.h"
+#include "sprites/sprites.h"
 
 // Picture row (ViewOrigin.y + y) as the view shows it, gathered into the
 // scratch row: the one or two quadrant row segments it spans, 0 for points
@@ -148,4 +148,26 @@ void FillOverlayRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t col
     if (left > right || top > bottom) return;
     for (int y = top; y <= bottom; y++)
         std::memset(OverlayLayer + y * ScreenWidth + left, colour, size_t(right - left + 1));
+}
+
+void FillCursorRect(int x1, int y1, int x2, int y2, uint8_t colour) {
+    if (!CursorLayer) return;
+    if (x1 < 0) x1 = 0;
+    if (y1 < 0) y1 = 0;
+    if (x2 > ScreenWidth - 1) x2 = ScreenWidth - 1;
+    if (y2 > ScreenHeight - 1) y2 = ScreenHeight - 1;
+    for (int y = y1; y <= y2; y++)
+        for (int x = x1; x <= x2; x++) CursorLayer[y * ScreenWidth + x] = colour;
+}
+
+void DrawSprite(uint16_t id, uint16_t x, uint16_t y, const std::string& key) {
+    if (!OverlayLayer) return;
+    uint16_t value = 0;
+    int transparent = SpriteKeyValue(key, value) ? value : -1;
+    PasteSprite(OverlayLayer, id, x, y, transparent);
+}
+
+void DrawCursorSprite(uint16_t id, uint16_t x, uint16_t y) {
+    if (!CursorLayer) return;
+    PasteSprite(CursorLayer, id, x, y, 0);
 }

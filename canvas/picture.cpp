@@ -17,7 +17,10 @@ uint8_t* ZoomBuffer = nullptr;
 uint8_t* Quadrant[4] = {};
 ScreenPoint ViewOrigin = {};
 uint8_t CompositorReady = 0;
+uint8_t ZoomMode = 0;
 
+constexpr uint32_t PictureWidth = 2 * ScreenWidth;
+constexpr uint32_t PictureHeight = 2 * ScreenHeight;
 constexpr uint16_t ViewMaxX = 320;
 constexpr uint16_t ViewMaxY = 200;
 constexpr int ScrollSteps = 16;
@@ -68,23 +71,23 @@ void ShutDown() {
     SetTextMode();
 }
 
+// The quadrant row that holds picture row y (below 400), columns 0..319
+// (left) or 320..639 (right); nullptr when the store has no such buffer.
+static uint8_t* QuadrantRow(uint32_t y, int right) {
+    uint8_t* quadrant = Quadrant[(y >= uint32_t(ScreenHeight) ? 2 : 0) + right];
+    if (!quadrant) return nullptr;
+    return quadrant + (y % ScreenHeight) * ScreenWidth;
+}
+
 // The byte of picture point (view origin + (x, y)), or nullptr when that
 // point lies outside the picture or the buffers do not exist.
 static uint8_t* PicturePixelAddress(uint16_t y, uint16_t x) {
     uint16_t px = uint16_t(ViewOrigin.x + x);
     uint16_t py = uint16_t(ViewOrigin.y + y);
-    if (px >= 2 * ScreenWidth || py >= 2 * ScreenHeight) return nullptr;
-    int index = 0;
-    if (px >= ScreenWidth) {
-        index += 1;
-        px = uint16_t(px - ScreenWidth);
-    }
-    if (py >= ScreenHeight) {
-        index += 2;
-        py = uint16_t(py - ScreenHeight);
-    }
-    uint8_t* quadrant = Quadrant[index];
-    return quadrant ? quadrant + py * ScreenWidth + px : nullptr;
+    if (px >= PictureWidth || py >= PictureHeight) return nullptr;
+    int right = px >= ScreenWidth ? 1 : 0;
+    uint8_t* row = QuadrantRow(py, right);
+    return row ? row + (px - right * ScreenWidth) : nullptr;
 }
 
 void PutPicturePixel(uint16_t y, uint16_t x, uint8_t colour) {
@@ -118,8 +121,47 @@ void ScrollViewDown() {
         if (ViewOrigin.y < ViewMaxY) ViewOrigin.y++;
 }
 
+void ClearPictureOutside(uint32_t width, uint32_t height) {
+    if (width > PictureWidth) width = PictureWidth;
+    for (uint32_t y = 0; y < PictureHeight; y++) {
+        uint32_t keep = y < height ? width : 0;
+        if (keep == PictureWidth) continue;
+        uint32_t leftKeep = keep < uint32_t(ScreenWidth) ? keep : ScreenWidth;
+        if (uint8_t* left = QuadrantRow(y, 0)) std::memset(left + leftKeep, 0, ScreenWidth - leftKeep);
+        uint32_t rightKeep = keep - leftKeep;
+        if (uint8_t* right = QuadrantRow(y, 1)) std::memset(right + rightKeep, 0, ScreenWidth - rightKeep);
+    }
+}
+
+// Copies count bytes through the library's copy. Kept out of line: where the
+// compiler can see that a count is small it expands the copy into a string
+// instruction, which is several times slower for quadrant rows.
+[[gnu::noinline]] static void CopySegment(uint8_t* to, const uint8_t* from, uint32_t count) {
+    std::memcpy(to, from, count);
+}
+
+void PutPictureRow(uint32_t y, const uint8_t* row, uint32_t width) {
+    if (y >= PictureHeight) return;
+    if (width > PictureWidth) width = PictureWidth;
+    uint32_t left = width < uint32_t(ScreenWidth) ? width : ScreenWidth;
+    if (uint8_t* target = QuadrantRow(y, 0)) CopySegment(target, row, left);
+    if (width > left)
+        if (uint8_t* target = QuadrantRow(y, 1)) CopySegment(target, row + left, width - left);
+}
+
+void GetPictureRow(uint32_t y, uint8_t* row, uint32_t width) {
+    std::memset(row, 0, width);
+    if (y >= PictureHeight) return;
+    if (width > PictureWidth) width = PictureWidth;
+    uint32_t left = width < uint32_t(ScreenWidth) ? width : ScreenWidth;
+    if (const uint8_t* source = QuadrantRow(y, 0)) CopySegment(row, source, left);
+    if (width > left)
+        if (const uint8_t* source = QuadrantRow(y, 1)) CopySegment(row + left, source, width - left);
+}
+
 void ResetPictureStore() {
     FreeCanvasBuffers();
     ViewOrigin = {0, 0};
     CompositorReady = 0;
+    ZoomMode = 0;
 }

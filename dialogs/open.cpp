@@ -22,9 +22,8 @@
 #include "devices/host.h"
 #include "devices/pc.h"
 #include "dialogs/palettes.h"
-#include "dialogs/rows.h"
 #include "dialogs/screen.h"
-#include "editor/lettering.h"
+#include "canvas/lettering.h"
 #include "editor/state.h"
 #include "formats/bmp.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "canvas/compositor.h"
-#include "editor/lettering.h"
+#include "canvas/lettering.h"
 
 struct ScreenFill {
     int16_t x1, y1, x2, y2;

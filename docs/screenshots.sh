@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 g++ -std=c++20 -O1 -I"$repo" "$repo/docs/screenshots.cpp" \
     "$build/CMakeFiles/host_script.dir/devices/host_script.cpp.o" \
-    "$build/libpaintlib.a" "$build/libformats.a" "$build/libdevices.a" -o "$work/screenshots"
+    "$build/libeditor.a" "$build/libdialogs.a" "$build/libcanvas.a" "$build/libsprites.a" "$build/libeditor_state.a" "$build/libformats.a" "$build/libdevices.a" -o "$work/screenshots"
 (cd "$repo" && "$work/screenshots" "$work" >/dev/null)
 for ppm in "$work"/*.ppm; do
     name=$(basename "$ppm" .ppm)

@@ -1,15 +1,16 @@
 // The screen buttons the editor loop tests itself: the zoom factors, the
 // toolbar and the scroll arrows. A tool mode is a combination of editor
-// flags; each effect below sets and clears the flags of its button.
+// flags; each effect below sets the flags of its row of the mode table.
 #include "editor/buttons.h"
 
 #include "canvas/picture.h"
-#include "canvas/zoom.h"
 #include "dialogs/palettes.h"
 #include "editor/colourtools.h"
 #include "editor/editor.h"
+#include "editor/modes.h"
 #include "editor/panels.h"
 #include "editor/state.h"
+#include "editor/zoomtool.h"
 
 // Zoom-factor buttons on the zoom panel's boxes: left button, no wait.
 struct ZoomFactorButton {
@@ -50,183 +51,94 @@ static bool EyedropperOffNoRect() { return EyedropperActive == 0 && RectToolActi
 static bool EyedropperOn() { return EyedropperActive == 1; }
 static bool RectOn() { return RectToolActive == 1; }
 
-// Effects of the toolbar table; each ends by waiting for the release.
+// Effects of the toolbar table: each sets the flags of its mode, does its
+// own work and ends by waiting for the release.
 
 static void OpenPenPanel() {
-    PenPanelOpen = 1;
-    CanvasLeft = 100;
-    EyedropperActive = 0;
-    ColourPanelOpen = 0;
-    ZoomPanelOpen = 0;
+    ApplyToolMode(ModeOpenPenPanel);
     DrawPenPanel();
-    DrawEnabled = 1;
-    RedrawPanels = 1;
     WaitForRelease();
 }
 
-// Closing the pen or the colour panel: back to the bare toolbar.
 static void CloseSidePanel() {
-    PenPanelOpen = 0;
-    CanvasLeft = 50;
-    ColourPanelOpen = 0;
-    ZoomPanelOpen = 0;
-    RedrawPanels = 1;
+    ApplyToolMode(ModeCloseSidePanel);
     WaitForRelease();
 }
 
 static void OpenColourPanel() {
-    PenPanelOpen = 0;
-    CanvasLeft = 100;
-    EyedropperActive = 0;
-    ColourPanelOpen = 1;
-    RectToolActive = 0;
+    ApplyToolMode(ModeOpenColourPanel);
     DrawColourPanel();
-    RedrawPanels = 1;
-    if (TextToolActive == 0) DrawEnabled = 1;
-    ZoomPanelOpen = 0;
     WaitForRelease();
 }
 
 static void OpenZoomPanel() {
-    EyedropperActive = 0;
-    PenPanelOpen = 0;
-    CanvasLeft = 100;
-    ColourPanelOpen = 0;
-    RectToolActive = 0;
+    ApplyToolMode(ModeOpenZoomPanel);
     DrawZoomPanel();
-    DrawEnabled = 0;
-    ZoomPanelOpen = 1;
-    RedrawPanels = 1;
     WaitForRelease();
 }
 
 // Closes the zoom panel, or leaves zoom editing with its write-back.
 static void CloseZoom() {
-    PenPanelOpen = 0;
-    CanvasLeft = 50;
-    ColourPanelOpen = 0;
-    ZoomPanelOpen = 0;
-    if (ZoomMode == 1) LeaveZoom();
-    ZoomMode = 0;
-    RedrawPanels = 1;
+    bool zoomed = ZoomMode == 1;
+    ApplyToolMode(ModeCloseZoom);
+    if (zoomed) LeaveZoom();
     WaitForRelease();
 }
 
 static void StartTextEntry() {
-    TextToolActive = 1;
-    PenPanelOpen = 0;
-    CanvasLeft = 50;
-    ColourPanelOpen = 0;
-    ZoomPanelOpen = 0;
-    RedrawPanels = 1;
-    DrawEnabled = 0;
-    EyedropperActive = 0;
+    ApplyToolMode(ModeStartText);
     WaitForRelease();
 }
 
 // Ends text entry without lettering the line.
 static void StopTextEntry() {
-    TextToolActive = 0;
-    PenPanelOpen = 0;
-    CanvasLeft = 50;
-    ColourPanelOpen = 0;
-    RectToolActive = 0;
-    ZoomPanelOpen = 0;
-    RedrawPanels = 1;
-    DrawEnabled = 1;
+    ApplyToolMode(ModeStopText);
     WaitForRelease();
 }
 
 static void StartEyedropper() {
-    RedrawPanels = 1;
-    PenPanelOpen = 0;
-    CanvasLeft = 50;
-    ColourPanelOpen = 0;
-    ZoomPanelOpen = 0;
-    RectToolActive = 0;
-    TextToolActive = 0;
-    EyedropperActive = 1;
-    DrawEnabled = 0;
+    ApplyToolMode(ModeStartEyedropper);
     WaitForRelease();
 }
 
 static void StopEyedropper() {
-    RedrawPanels = 1;
-    EyedropperActive = 0;
-    DrawEnabled = 1;
+    ApplyToolMode(ModeStopEyedropper);
     WaitForRelease();
 }
 
 static void OpenRectanglePanel() {
-    CanvasLeft = 100;
+    ApplyToolMode(ModeOpenRectPanel);
     DrawRectanglePanel();
-    ColourPanelOpen = 0;
-    ZoomPanelOpen = 0;
-    PenPanelOpen = 0;
-    TextToolActive = 0;
-    EyedropperActive = 0;
-    RedrawPanels = 1;
-    DrawEnabled = 0;
-    RectToolActive = 1;
     WaitForRelease();
 }
 
 static void CloseRectanglePanel() {
-    RectToolActive = 0;
-    CanvasLeft = 50;
-    DrawEnabled = 1;
-    RectFilledMode = 0;
-    RectOutlineMode = 0;
-    RectAnchored = 0;
-    RedrawPanels = 1;
+    ApplyToolMode(ModeCloseRectPanel);
     WaitForRelease();
 }
 
-// The settings the preview and the palette buttons share.
-static void CloseForFullScreen() {
-    RectToolActive = 0;
-    CanvasLeft = 50;
-    RectFilledMode = 0;
-    RectOutlineMode = 0;
-    RedrawPanels = 1;
-    ColourPanelOpen = 0;
-    ZoomPanelOpen = 0;
-    PenPanelOpen = 0;
-}
-
 static void PreviewPicture() {
-    CloseForFullScreen();
+    ApplyToolMode(ModeFullScreen);
     ShowPreview();
-    DrawEnabled = 1;
     WaitForRelease();
 }
 
 static void RestoreStartPalette() {
-    CloseForFullScreen();
-    DrawEnabled = 1;
+    ApplyToolMode(ModeFullScreen);
     RestorePalette();
     WaitForRelease();
 }
 
 // The open and save buttons only ask for a dialog pass; it runs next pass.
-static void RequestDialog(uint8_t kind) {
-    ColourPanelOpen = 0;
-    ZoomPanelOpen = 0;
-    PenPanelOpen = 0;
-    RectToolActive = 0;
-    CanvasLeft = 50;
-    DrawEnabled = 0;
-    RectFilledMode = 0;
-    RectOutlineMode = 0;
-    RectAnchored = 0;
-    RedrawPanels = 1;
-    EditorActive = 0;
-    DialogKind = kind;
+static void RequestOpenDialog() {
+    ApplyToolMode(ModeRequestOpen);
     WaitForRelease();
 }
 
-static void RequestOpenDialog() { RequestDialog(1); }
-static void RequestSaveDialog() { RequestDialog(0); }
+static void RequestSaveDialog() {
+    ApplyToolMode(ModeRequestSave);
+    WaitForRelease();
+}
 
 // A toolbar button: tested only while testedWhen holds, and after a click
 // acting only while actsWhen holds. A latch whose test does not run keeps

@@ -8,6 +8,7 @@
 #include "devices/host.h"
 #include "devices/pc.h"
 #include "dialogs/palettes.h"
+#include "editor/modes.h"
 #include "editor/state.h"
 
 constexpr uint8_t SwatchFrameColour = 55;
@@ -45,8 +46,7 @@ void RunEyedropper() {
             CurrentColour = GetPicturePixel(y, x);
         }
     } else if (buttons == 2) {
-        EyedropperActive = 0;
-        DrawEnabled = 1;
+        ApplyToolMode(ModeEyedropperEnds);
     }
 }
 

@@ -6,8 +6,6 @@
 #include "canvas/brushes.h"
 #include "canvas/compositor.h"
 #include "canvas/picture.h"
-#include "canvas/rect.h"
-#include "canvas/zoom.h"
 #include "devices/console.h"
 #include "devices/host.h"
 #include "devices/pc.h"
@@ -17,9 +15,12 @@
 #include "editor/buttons.h"
 #include "editor/colourtools.h"
 #include "editor/lettering.h"
+#include "editor/modes.h"
 #include "editor/panels.h"
+#include "editor/recttool.h"
 #include "editor/startpic.h"
 #include "editor/state.h"
+#include "editor/zoomtool.h"
 #include "sprites/sprites.h"
 
 // Slots of the two mouse cursors.
@@ -78,13 +79,8 @@ constexpr uint16_t ToolbarCursorSlot = 7;
 }
 
 void HidePanels(uint8_t drawEnabled) {
-    PenPanelOpen = 0;
-    ColourPanelOpen = 0;
-    ZoomPanelOpen = 0;
-    DrawEnabled = drawEnabled;
-    CanvasLeft = 0;
+    ApplyToolMode(drawEnabled ? ModeHideToolbar : ModeHideToolbarStill);
     ClearOverlay();
-    PanelsVisible = 0;
 }
 
 void WaitForRelease() {
@@ -93,14 +89,10 @@ void WaitForRelease() {
 
 // Enter: hides the toolbar, or shows it again at the next redraw.
 static void ToggleToolbar() {
-    if (PanelsVisible == 1) {
+    if (PanelsVisible == 1)
         HidePanels(1);
-    } else {
-        DrawEnabled = 1;
-        RedrawPanels = 1;
-        CanvasLeft = 50;
-        PanelsVisible = 1;
-    }
+    else
+        ApplyToolMode(ModeShowToolbar);
     DrawScrollArrows();
 }
 
@@ -193,9 +185,7 @@ static void RunDialogPass() {
         OpenDialog();
     else
         SaveDialog();
-    RedrawPanels = 1;
-    DrawEnabled = 1;
-    EditorActive = 1;
+    ApplyToolMode(ModeDialogDone);
 }
 
 bool RunEditorPass() {

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 
-#include "canvas/picture.h"
 #include "devices/files.h"
 #include "devices/pc.h"
 #include "formats/dat.h"
@@ -105,9 +104,8 @@ bool SpriteKeyValue(const std::string& key, uint16_t& value) {
     return true;
 }
 
-// Copies a slot's page into a layer, skipping pixels off the screen and
-// pixels of the transparent index (-1: none); never reads past the page.
-static void CopySlot(uint16_t id, uint16_t x, uint16_t y, uint8_t* layer, int transparent) {
+void PasteSprite(uint8_t* layer, uint16_t id, uint16_t x, uint16_t y, int transparent) {
+    if (!layer) return;
     EmsMapPage(id, 1);
     if (id > SpriteSlots) return;
     const uint8_t* page = EmsWindow;
@@ -128,18 +126,6 @@ static void CopySlot(uint16_t id, uint16_t x, uint16_t y, uint8_t* layer, int tr
             if (p != transparent) target[sx] = p;
         }
     }
-}
-
-void DrawSprite(uint16_t id, uint16_t x, uint16_t y, const std::string& key) {
-    if (!OverlayLayer) return;
-    uint16_t value = 0;
-    int transparent = SpriteKeyValue(key, value) ? value : -1;
-    CopySlot(id, x, y, OverlayLayer, transparent);
-}
-
-void DrawCursorSprite(uint16_t id, uint16_t x, uint16_t y) {
-    if (!CursorLayer) return;
-    CopySlot(id, x, y, CursorLayer, 0);
 }
 
 void ResetSprites() {

@@ -1,5 +1,5 @@
 // Rectangle tool: the two shapes, the rubber band, anchoring and the commit.
-#include "canvas/rect.h"
+#include "editor/recttool.h"
 
 #include <algorithm>
 #include <set>

@@ -1,5 +1,6 @@
 // The sprite bank: loading into pages, the slot table, key texts, clipping
 // and transparency.
+#include "canvas/compositor.h"
 #include "sprites/sprites.h"
 
 #include <gtest/gtest.h>

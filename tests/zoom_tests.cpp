@@ -1,12 +1,13 @@
 // Zoom editing: the region frame, the magnified copy and its write-back.
-#include "canvas/zoom.h"
+#include "canvas/compositor.h"
+#include "editor/zoomtool.h"
 
 #include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "canvas/picture.h"
-#include "canvas/rect.h"
+#include "editor/recttool.h"
 #include "devices/pc.h"
 #include "devices/script.h"
 #include "editor/state.h"

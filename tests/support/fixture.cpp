@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "canvas/picture.h"
-#include "canvas/rect.h"
+#include "editor/recttool.h"
 #include "devices/pc.h"
 #include "devices/script.h"
 #include "dialogs/open.h"
