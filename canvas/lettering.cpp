@@ -52,3 +52,12 @@ void LetterIntoOverlay(int16_t x, int16_t y, uint8_t colour, uint8_t background,
 void LetterIntoCursor(int16_t x, int16_t y, uint8_t colour, const std::string& text) {
     Letter(IntoCursor, x, y, colour, 0, text);
 }
+
+void BlinkUnderscore(int16_t x, int16_t y, uint16_t period, uint8_t& phase, uint16_t& counter) {
+    counter++;
+    LetterIntoCursor(x, y, phase == 1 ? 40 : 45, "_");
+    if (counter == period) {
+        phase = phase ? 0 : 1;
+        counter = 0;
+    }
+}

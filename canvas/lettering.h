@@ -12,3 +12,8 @@ void LetterPicture(int16_t x, int16_t y, uint8_t colour, const std::string& text
 void LetterIntoOverlay(int16_t x, int16_t y, uint8_t colour, uint8_t background,
                        const std::string& text);
 void LetterIntoCursor(int16_t x, int16_t y, uint8_t colour, const std::string& text);
+
+// A blinking underscore in the CursorLayer at (x, y): colour 40 while phase
+// is 1, 45 while it is 0; the phase turns every period calls, counted in
+// counter.
+void BlinkUnderscore(int16_t x, int16_t y, uint16_t period, uint8_t& phase, uint16_t& counter);

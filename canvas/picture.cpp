@@ -101,25 +101,20 @@ uint8_t GetPicturePixel(uint16_t y, uint16_t x) {
 
 // Each scroll is 16 single steps that stop at the bound, so the vertical
 // positions going down (..., 192, 200) differ from those going up (184, ...).
-void ScrollViewLeft() {
+static void ScrollBack(uint16_t& origin) {
     for (int i = 0; i < ScrollSteps; i++)
-        if (ViewOrigin.x != 0) ViewOrigin.x--;
+        if (origin != 0) origin--;
 }
 
-void ScrollViewRight() {
+static void ScrollOn(uint16_t& origin, uint16_t bound) {
     for (int i = 0; i < ScrollSteps; i++)
-        if (ViewOrigin.x < ViewMaxX) ViewOrigin.x++;
+        if (origin < bound) origin++;
 }
 
-void ScrollViewUp() {
-    for (int i = 0; i < ScrollSteps; i++)
-        if (ViewOrigin.y != 0) ViewOrigin.y--;
-}
-
-void ScrollViewDown() {
-    for (int i = 0; i < ScrollSteps; i++)
-        if (ViewOrigin.y < ViewMaxY) ViewOrigin.y++;
-}
+void ScrollViewLeft() { ScrollBack(ViewOrigin.x); }
+void ScrollViewRight() { ScrollOn(ViewOrigin.x, ViewMaxX); }
+void ScrollViewUp() { ScrollBack(ViewOrigin.y); }
+void ScrollViewDown() { ScrollOn(ViewOrigin.y, ViewMaxY); }
 
 void ClearPictureOutside(uint32_t width, uint32_t height) {
     if (width > PictureWidth) width = PictureWidth;

@@ -72,12 +72,7 @@ static const struct {
 
 
 void BlinkMarker(int16_t x, int16_t y, uint16_t period) {
-    MarkerCounter++;
-    LetterIntoCursor(x, y, MarkerPhase == 1 ? 40 : 45, "_");
-    if (MarkerCounter == period) {
-        MarkerPhase ^= 1;
-        MarkerCounter = 0;
-    }
+    BlinkUnderscore(x, y, period, MarkerPhase, MarkerCounter);
 }
 
 bool SaveNameAccepted(const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include "canvas/picture.h"
 #include "dialogs/palettes.h"
+#include "editor/areas.h"
 #include "editor/colourtools.h"
 #include "editor/editor.h"
 #include "editor/modes.h"
@@ -14,19 +15,20 @@
 
 // Zoom-factor buttons on the zoom panel's boxes: left button, no wait.
 struct ZoomFactorButton {
-    uint16_t x1, x2, y1, y2, latch, factor;
+    ButtonAreaId area;
+    uint16_t latch, factor;
 };
 
 static const ZoomFactorButton ZoomFactorButtons[] = {
-    // x1  x2   y1   y2   latch  factor
-    {64, 88, 62, 80, 27, 2},
-    {64, 88, 82, 100, 26, 4},
-    {64, 88, 102, 120, 25, 8},
+    // area     latch  factor
+    {AreaZoom2x, 27, 2},
+    {AreaZoom4x, 26, 4},
+    {AreaZoom8x, 25, 8},
 };
 
 void RunZoomFactorButtons() {
     for (const ZoomFactorButton& b : ZoomFactorButtons)
-        if (ButtonClicked(b.x1, b.x2, b.y1, b.y2, 1, b.latch)) ZoomFactor = b.factor;
+        if (AreaClicked(b.area, b.latch)) ZoomFactor = b.factor;
 }
 
 // Conditions of the toolbar table.
@@ -144,30 +146,31 @@ static void RequestSaveDialog() {
 // acting only while actsWhen holds. A latch whose test does not run keeps
 // its state.
 struct ToolbarButton {
-    uint16_t x1, x2, y1, y2, latch;
+    ButtonAreaId area;
+    uint16_t latch;
     bool (*testedWhen)();
     bool (*actsWhen)();
     void (*effect)();
 };
 
 static const ToolbarButton ToolbarButtons[] = {
-    // x1  x2   y1   y2   latch  tested when               acts when             effect
-    {3, 24, 5, 20, 15, PenPanelClosedNoRect, NoZoomNoText, OpenPenPanel},
-    {3, 24, 5, 20, 16, PenPanelShown, Always, CloseSidePanel},
-    {24, 43, 5, 20, 13, ColourPanelClosedNoRect, Always, OpenColourPanel},
-    {24, 43, 5, 20, 14, ColourPanelShown, Always, CloseSidePanel},
-    {3, 24, 20, 35, 23, ZoomPanelMayOpen, Always, OpenZoomPanel},
-    {3, 24, 20, 35, 24, ZoomPanelOrZoomOn, Always, CloseZoom},
-    {26, 47, 20, 35, 28, TextOff, NoRectNoZoom, StartTextEntry},
-    {26, 47, 20, 35, 29, TextOn, NoZoom, StopTextEntry},
-    {3, 24, 35, 50, 30, Always, EyedropperOffNoRect, StartEyedropper},
-    {3, 24, 35, 50, 31, Always, EyedropperOn, StopEyedropper},
-    {27, 40, 35, 50, 32, Always, NoRectNoZoom, OpenRectanglePanel},
-    {27, 40, 35, 50, 33, Always, RectOn, CloseRectanglePanel},
-    {3, 24, 51, 65, 34, Always, NoZoomNoText, PreviewPicture},
-    {27, 40, 51, 65, 42, Always, NoZoomNoText, RestoreStartPalette},
-    {1, 22, 170, 184, 39, Always, NoZoomNoText, RequestOpenDialog},
-    {23, 45, 169, 183, 40, Always, NoZoomNoText, RequestSaveDialog},
+    // area           latch  tested when               acts when             effect
+    {AreaPenPanel,    15, PenPanelClosedNoRect, NoZoomNoText, OpenPenPanel},
+    {AreaPenPanel,    16, PenPanelShown, Always, CloseSidePanel},
+    {AreaColourPanel, 13, ColourPanelClosedNoRect, Always, OpenColourPanel},
+    {AreaColourPanel, 14, ColourPanelShown, Always, CloseSidePanel},
+    {AreaZoom,        23, ZoomPanelMayOpen, Always, OpenZoomPanel},
+    {AreaZoom,        24, ZoomPanelOrZoomOn, Always, CloseZoom},
+    {AreaText,        28, TextOff, NoRectNoZoom, StartTextEntry},
+    {AreaText,        29, TextOn, NoZoom, StopTextEntry},
+    {AreaEyedropper,  30, Always, EyedropperOffNoRect, StartEyedropper},
+    {AreaEyedropper,  31, Always, EyedropperOn, StopEyedropper},
+    {AreaRectangle,   32, Always, NoRectNoZoom, OpenRectanglePanel},
+    {AreaRectangle,   33, Always, RectOn, CloseRectanglePanel},
+    {AreaPreview,     34, Always, NoZoomNoText, PreviewPicture},
+    {AreaPalette,     42, Always, NoZoomNoText, RestoreStartPalette},
+    {AreaOpen,        39, Always, NoZoomNoText, RequestOpenDialog},
+    {AreaSave,        40, Always, NoZoomNoText, RequestSaveDialog},
 };
 
 // In table order, each condition read when its button's turn comes, so an
@@ -175,29 +178,26 @@ static const ToolbarButton ToolbarButtons[] = {
 void RunToolbarButtons() {
     for (const ToolbarButton& b : ToolbarButtons) {
         if (!b.testedWhen()) continue;
-        if (ButtonClicked(b.x1, b.x2, b.y1, b.y2, 1, b.latch) && b.actsWhen()) b.effect();
+        if (AreaClicked(b.area, b.latch) && b.actsWhen()) b.effect();
     }
 }
 
 // A scroll arrow: right button, no wait, so a held arrow scrolls once per pass.
 struct ScrollButton {
-    uint16_t x1, x2, y1, y2, latch;
-    bool fromCanvasLeft;  // x1 and x2 count from CanvasLeft
+    ButtonAreaId area;
+    uint16_t latch;
     void (*effect)();
 };
 
 static const ScrollButton ScrollButtons[] = {
-    // x1   x2   y1   y2   latch  from CanvasLeft  effect
-    {295, 309, 190, 201, 19, false, ScrollViewRight},
-    {0, 11, 190, 201, 20, true, ScrollViewLeft},
-    {309, 320, 0, 11, 21, false, ScrollViewUp},
-    {309, 320, 181, 191, 22, false, ScrollViewDown},
+    // area            latch  effect
+    {AreaScrollRight, 19, ScrollViewRight},
+    {AreaScrollLeft,  20, ScrollViewLeft},
+    {AreaScrollUp,    21, ScrollViewUp},
+    {AreaScrollDown,  22, ScrollViewDown},
 };
 
 void RunScrollButtons() {
-    for (const ScrollButton& b : ScrollButtons) {
-        uint16_t shift = b.fromCanvasLeft ? CanvasLeft : 0;
-        if (ButtonClicked(uint16_t(b.x1 + shift), uint16_t(b.x2 + shift), b.y1, b.y2, 2, b.latch))
-            b.effect();
-    }
+    for (const ScrollButton& b : ScrollButtons)
+        if (AreaClicked(b.area, b.latch)) b.effect();
 }

@@ -27,12 +27,7 @@ void LetterIntoPicture(int16_t x, int16_t y, uint8_t colour, const std::string& 
 
 // The underscore cursor alternates between colours 40 and 45 every period passes.
 void BlinkTextCursor(int16_t x, int16_t y, uint16_t period) {
-    BlinkCounter++;
-    LetterIntoCursor(x, y, BlinkPhase == 1 ? 40 : 45, "_");
-    if (BlinkCounter == period) {
-        BlinkPhase = BlinkPhase ? 0 : 1;
-        BlinkCounter = 0;
-    }
+    BlinkUnderscore(x, y, period, BlinkPhase, BlinkCounter);
 }
 
 // Places the line where the left button is held, then shows line and cursor.

@@ -7,6 +7,7 @@
 #include "canvas/compositor.h"
 #include "canvas/picture.h"
 #include "devices/pc.h"
+#include "editor/areas.h"
 #include "editor/lettering.h"
 #include "editor/state.h"
 #include "sprites/sprites.h"
@@ -144,28 +145,29 @@ void DrawRectanglePanel() {
 
 // A pen panel button; pen -1 is the fill-view button.
 struct PenButton {
-    uint16_t x1, x2, y1, y2, latch;
+    ButtonAreaId area;
+    uint16_t latch;
     int16_t pen;
 };
 
 static const PenButton PenButtons[] = {
-    // x1  x2   y1   y2   latch  pen
-    {59, 74, 10, 17, 1, 0},
-    {79, 94, 10, 17, 2, 1},
-    {59, 74, 20, 27, 3, 2},
-    {79, 94, 20, 27, 4, 3},
-    {69, 84, 30, 37, 5, 4},
-    {58, 76, 50, 65, 6, 5},
-    {78, 96, 50, 65, 7, 6},
-    {66, 84, 65, 80, 8, 7},
-    {68, 83, 187, 197, 9, -1},
-    {58, 74, 85, 100, 10, 8},
+    // area        latch  pen
+    {AreaPen0,     1, 0},
+    {AreaPen1,     2, 1},
+    {AreaPen2,     3, 2},
+    {AreaPen3,     4, 3},
+    {AreaPen4,     5, 4},
+    {AreaPen5,     6, 5},
+    {AreaPen6,     7, 6},
+    {AreaPen7,     8, 7},
+    {AreaFillView, 9, -1},
+    {AreaEraser,   10, 8},
 };
 
 // Left button, no wait for release: a held button acts once per pass.
 void RunPenPanel() {
     for (const PenButton& b : PenButtons) {
-        if (!ButtonClicked(b.x1, b.x2, b.y1, b.y2, 1, b.latch)) continue;
+        if (!AreaClicked(b.area, b.latch)) continue;
         if (b.pen < 0)
             FillViewButton();
         else
@@ -189,10 +191,9 @@ void RunColourPanel() {
     for (int k = 0; k < 8; k++)
         FillOverlayRect(63, int16_t(16 + 20 * k), 90, int16_t(36 + 20 * k),
                         uint8_t(ColourScroll + k));
-    if (ButtonClicked(71, 86, 180, 195, 1, 11) && ColourScroll < LastColourScroll)
-        ColourScroll++;
-    if (ButtonClicked(71, 86, 2, 17, 1, 12) && ColourScroll > 0) ColourScroll--;
-    if (ButtonClicked(61, 92, 14, 178, 1, 17)) {
+    if (AreaClicked(AreaColourDown, 11) && ColourScroll < LastColourScroll) ColourScroll++;
+    if (AreaClicked(AreaColourUp, 12) && ColourScroll > 0) ColourScroll--;
+    if (AreaClicked(AreaSwatches, 17)) {
         uint16_t x = MouseX(), y = uint16_t(MouseY() + 1);
         // The pointer may have moved since the hit; never read past the layer.
         CurrentColour = (OverlayLayer && x < ScreenWidth && y < ScreenHeight)

@@ -8,6 +8,7 @@
 #include "canvas/picture.h"
 #include "canvas/rect.h"
 #include "devices/pc.h"
+#include "editor/areas.h"
 #include "editor/editor.h"
 #include "editor/modes.h"
 #include "editor/panels.h"
@@ -24,15 +25,15 @@ static struct {
 
 // The panel's two shape buttons and the mode each chooses.
 struct ShapeButton {
-    uint16_t x1, x2, y1, y2;
-    int latch;
+    ButtonAreaId area;
+    uint16_t latch;
     uint8_t* chosen;  // the shape's flag: the button acts while it is 0
     ToolModeId mode;
 };
 static const ShapeButton ShapeButtons[] = {
-    // x1  x2  y1  y2  latch             acts while 0      mode
-    {55, 75, 40, 55, LatchRectOutline, &RectOutlineMode, ModeRectOutline},
-    {78, 93, 40, 55, LatchRectFilled, &RectFilledMode, ModeRectFilled},
+    // area           latch             acts while 0      mode
+    {AreaRectOutline, LatchRectOutline, &RectOutlineMode, ModeRectOutline},
+    {AreaRectFilled,  LatchRectFilled,  &RectFilledMode,  ModeRectFilled},
 };
 
 // The end point is the pointer, clamped to the last screen column and row.
@@ -57,7 +58,7 @@ void DrawRectFilled() {
 
 static void RunShapeButtons() {
     for (const ShapeButton& b : ShapeButtons) {
-        if (ButtonClicked(b.x1, b.x2, b.y1, b.y2, 1, uint16_t(b.latch)) && *b.chosen == 0) {
+        if (AreaClicked(b.area, b.latch) && *b.chosen == 0) {
             ApplyToolMode(b.mode);
             WaitForRelease();
         }

@@ -12,6 +12,7 @@
 #include "dialogs/palettes.h"
 #include "editor/lettering.h"
 #include "editor/state.h"
+#include "tests/support/buttons.h"
 #include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
@@ -23,23 +24,12 @@ enum Action {
     PreviewButton, PaletteButton, OpenButton, SaveButton, EnterKey, CanvasClick,
 };
 
-struct Point {
-    int x, y;
-};
-
 // A point strictly inside each toolbar button, in Action order.
-const Point ButtonPoints[] = {
-    // x   y       button
-    {13, 12},   // pen panel
-    {33, 12},   // colour panel
-    {13, 27},   // zoom
-    {36, 27},   // text
-    {13, 42},   // eyedropper
-    {33, 42},   // rectangle
-    {13, 58},   // preview
-    {33, 58},   // palette
-    {11, 177},  // open
-    {34, 176},  // save
+const ButtonPoint ButtonPoints[] = {
+    ButtonCentre(AreaPenPanel), ButtonCentre(AreaColourPanel), ButtonCentre(AreaZoom),
+    ButtonCentre(AreaText),     ButtonCentre(AreaEyedropper),  ButtonCentre(AreaRectangle),
+    ButtonCentre(AreaPreview),  ButtonCentre(AreaPalette),     ButtonCentre(AreaOpen),
+    ButtonCentre(AreaSave),
 };
 
 void Perform(Script& s, Action action) {

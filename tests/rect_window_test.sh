@@ -14,8 +14,8 @@ mkdir pho
 paint_start
 paint_past_start_picture   # plain palette
 paint_show_toolbar
-click_at 33 42         # the rectangle button
-click_at 85 47         # filled
+click_button rectangle
+click_button rect-filled
 click_at 150 20        # first corner
 point_at 175 35
 settle
@@ -26,7 +26,7 @@ background=$(colour_now 87 17)
 check "the rectangle shows on the canvas" yes "$([ "$rect_colour" != "$background" ] && echo yes || echo no)"
 # The preview shows the whole picture at 640 x 400: screen pixel (x, y) of
 # the 320 x 200 screen is picture pixel (2x + 1, 2y + 1).
-click_at 13 58
+click_button preview
 check "the preview shows picture pixel 175, 35 at half the editor's scale" "$rect_colour" "$(colour_now 87 17)"
 xdotool key a          # ignored by the preview
 settle
@@ -36,7 +36,7 @@ settle
 check "the editor is back after Esc" "$rect_colour $background" "$(colour_now 175 35) $(colour_now 87 17)"
 check "paint still runs" yes "$(kill -0 "$pid" 2>/dev/null && echo yes || echo no)"
 
-click_at 34 176        # the save button
+click_button save
 xdotool type --delay 60 rect
 xdotool key Return
 settle

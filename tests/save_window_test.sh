@@ -46,7 +46,7 @@ wait_for_colour 200 144 "$green" || true
 check "view scrolled: the stroke moved up" "$green" "$(colour_at 200 144)"
 check "view scrolled: nothing at the painted row" "$white" "$(colour_at 200 160)"
 
-click_at 34 176
+click_button save
 wait_for_colour 100 20 "$page" || echo "FAIL no save box"
 check "save box ground" "$page" "$(colour_at 100 20)"
 xdotool type --delay 150 "win"
@@ -83,7 +83,7 @@ paint_end "first run: Esc ends paint with exit code 0"
 start_paint
 shot
 check "no stroke before opening" "$white" "$(colour_at 200 160)"
-click_at 11 177
+click_button open
 wait_for_colour 2 197 "$page" || echo "FAIL no open dialog"
 xdotool key Return
 wait_for_colour 200 160 "$green" || echo "FAIL the opened picture does not show"

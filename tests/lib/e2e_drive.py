@@ -319,16 +319,36 @@ def bmp_bytes(width, height, bits=8, pixels=None):
 # ---------------------------------------------------------------------------
 # A session's checks.
 
-# Screen buttons of the editor (a point well inside each).
-PEN_PANEL, COLOUR_PANEL = (13, 12), (33, 12)
-ZOOM, TEXT = (13, 27), (36, 27)
-EYEDROPPER, RECTANGLE = (13, 42), (33, 42)
-PREVIEW, PALETTE = (13, 58), (33, 58)
-OPEN, SAVE = (11, 177), (34, 176)
-PENS = {0: (66, 13), 1: (86, 13), 2: (66, 23), 3: (86, 23), 4: (76, 33), 8: (66, 92)}
-FILL_VIEW = (75, 192)
-ZOOM_8X = (76, 111)
-OUTLINE, FILLED = (65, 47), (85, 47)
+# Screen buttons of the editor: the middle of each rectangle of the editor's
+# own table in editor/areas.cpp, well inside it.
+def button_areas(source_dir):
+    """Name to (x1, x2, y1, y2) of every row of the editor's button table."""
+    text = open(os.path.join(source_dir, "editor", "areas.cpp")).read()
+    body = text[text.index("ButtonAreas[ButtonAreaCount] = {"):]
+    body = body[:body.index("};")]
+    rows = re.findall(r'\{Area\w+,\s*"([\w-]+)",\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+),', body)
+    return {name: tuple(int(v) for v in values) for name, *values in rows}
+
+
+_AREAS = button_areas(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+
+
+def button(name):
+    x1, x2, y1, y2 = _AREAS[name]
+    return (x1 + x2) // 2, (y1 + y2) // 2
+
+
+PEN_PANEL, COLOUR_PANEL = button("pen-panel"), button("colour-panel")
+ZOOM, TEXT = button("zoom"), button("text")
+EYEDROPPER, RECTANGLE = button("eyedropper"), button("rectangle")
+PREVIEW, PALETTE = button("preview"), button("palette")
+OPEN, SAVE = button("open"), button("save")
+PENS = {k: button("pen-%d" % k) for k in range(5)}
+PENS[8] = button("eraser")
+FILL_VIEW = button("fill-view")
+ZOOM_8X = button("zoom-8x")
+OUTLINE, FILLED = button("rect-outline"), button("rect-filled")
+SCROLL_DOWN_ARROW = button("scroll-down")
 INDICATOR = (11, 194)
 SCROLL_DOWN_ARROW = (314, 186)
 

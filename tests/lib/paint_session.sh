@@ -79,6 +79,19 @@ point_at() {
 
 settle() { sleep 0.25; }
 
+# A point well inside the editor's screen button of that name, from the
+# editor's own table (editor/areas.cpp, read by tests/lib/e2e_drive.py).
+button_point() {
+    python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import e2e_drive; print(*e2e_drive.button(sys.argv[2]))' \
+        "$(dirname "${BASH_SOURCE[0]}")" "$1"
+}
+
+# Clicks the editor's screen button of that name.
+click_button() {
+    # shellcheck disable=SC2046
+    click_at $(button_point "$1")
+}
+
 click_at() {
     point_at "$1" "$2"
     settle

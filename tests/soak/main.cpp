@@ -35,6 +35,7 @@
 #include "devices/pc.h"
 #include "devices/script.h"
 #include "dialogs/palettes.h"
+#include "editor/areas.h"
 #include "editor/editor.h"
 #include "editor/lettering.h"
 #include "editor/state.h"
@@ -48,34 +49,33 @@ struct Area {
     int x1, x2, y1, y2;
 };
 
-//  x1   x2   y1   y2      the toolbar's own buttons
+// The rectangle of a screen button, from the editor's own table.
+static Area AreaOf(ButtonAreaId id) {
+    const ButtonArea& a = ButtonAreas[id];
+    return {a.x1, a.x2, a.y1, a.y2};
+}
+
+// The toolbar's own buttons.
 const Area ToolbarButtons[] = {
-    {3, 24, 5, 20},      // pen panel
-    {24, 43, 5, 20},     // colour panel
-    {3, 24, 20, 35},     // zoom
-    {26, 47, 20, 35},    // text
-    {3, 24, 35, 50},     // eyedropper
-    {27, 40, 35, 50},    // rectangle
-    {3, 24, 51, 65},     // preview
-    {27, 40, 51, 65},    // palette restore
-    {1, 22, 170, 184},   // open
-    {23, 45, 169, 183},  // save
+    AreaOf(AreaPenPanel),   AreaOf(AreaColourPanel), AreaOf(AreaZoom), AreaOf(AreaText),
+    AreaOf(AreaEyedropper), AreaOf(AreaRectangle),   AreaOf(AreaPreview), AreaOf(AreaPalette),
+    AreaOf(AreaOpen),       AreaOf(AreaSave),
 };
 
-//  x1   x2   y1   y2      buttons of the panels beside the toolbar
+// Buttons of the panels beside the toolbar.
 const Area PanelButtons[] = {
-    {59, 74, 10, 17},   {79, 94, 10, 17},  {59, 74, 20, 27},  {79, 94, 20, 27},  // pens 0-3
-    {69, 84, 30, 37},   {58, 76, 50, 65},  {78, 96, 50, 65},  {66, 84, 65, 80},  // pens 4-7
-    {58, 74, 85, 100},  {68, 83, 187, 197},                                       // eraser, fill
-    {71, 86, 180, 195}, {71, 86, 2, 17},   {61, 92, 14, 178},                     // colours
-    {64, 88, 62, 80},   {64, 88, 82, 100}, {64, 88, 102, 120},                    // zoom 2x 4x 8x
-    {55, 75, 40, 55},   {78, 93, 40, 55},                                         // outline, filled
+    AreaOf(AreaPen0),       AreaOf(AreaPen1),      AreaOf(AreaPen2),     AreaOf(AreaPen3),
+    AreaOf(AreaPen4),       AreaOf(AreaPen5),      AreaOf(AreaPen6),     AreaOf(AreaPen7),
+    AreaOf(AreaEraser),     AreaOf(AreaFillView),
+    AreaOf(AreaColourDown), AreaOf(AreaColourUp),  AreaOf(AreaSwatches),
+    AreaOf(AreaZoom2x),     AreaOf(AreaZoom4x),    AreaOf(AreaZoom8x),
+    AreaOf(AreaRectOutline), AreaOf(AreaRectFilled),
 };
 
-//  x1   x2   y1   y2      scroll arrows (right button); the left one moves
+// Scroll arrows (right button); the left one, last, moves with CanvasLeft.
 const Area ScrollButtons[] = {
-    {295, 309, 190, 201}, {309, 320, 0, 11}, {309, 320, 181, 191},
-    {0, 11, 190, 201},  // offset by CanvasLeft
+    AreaOf(AreaScrollRight), AreaOf(AreaScrollUp), AreaOf(AreaScrollDown),
+    AreaOf(AreaScrollLeft),
 };
 
 // ---------------------------------------------------------------------------
