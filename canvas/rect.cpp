@@ -7,7 +7,6 @@
 
 #include "canvas/picture.h"
 #include "devices/pc.h"
-#include "editor/editor.h"
 #include "editor/panels.h"
 #include "editor/state.h"
 

@@ -8,7 +8,6 @@
 #include "canvas/rect.h"
 #include "devices/files.h"
 #include "devices/pc.h"
-#include "editor/editor.h"
 #include "editor/state.h"
 
 // The region that each factor magnifies to exactly 320 x 200.

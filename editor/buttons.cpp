@@ -5,9 +5,9 @@
 
 #include "canvas/picture.h"
 #include "canvas/zoom.h"
+#include "devices/pc.h"
 #include "dialogs/palettes.h"
 #include "editor/colourtools.h"
-#include "editor/editor.h"
 #include "editor/panels.h"
 #include "editor/state.h"
 
