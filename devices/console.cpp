@@ -88,8 +88,7 @@ void ConsoleTakeInput() {
     console.inputTaken = true;
     console.skipLineFeed = false;
     console.pushedBack = -1;
-    // Tests never take a person's terminal: their input is always a pipe.
-    if (ActiveHost == HostScripted || console.rawTerminal || isatty(STDIN_FILENO) != 1) return;
+    if (!HostMayTakeTerminal() || console.rawTerminal || isatty(STDIN_FILENO) != 1) return;
     if (tcgetattr(STDIN_FILENO, &console.saved) != 0) return;
     console.raw = console.saved;
     console.raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
@@ -139,11 +138,12 @@ void ConsoleClearScreen() {
 
 // --- standard input as a keyboard -------------------------------------------
 
+// InputNone is the -1 that HostWaitForKey gives when no key came.
 enum : int { InputNone = -1, InputEnded = -2 };
 
-// Standard input is worth reading: taken, and not a person's terminal in a test.
+// Standard input is worth reading: taken, and not a terminal the host may not take.
 static bool InputReadable() {
-    return console.inputTaken && !(ActiveHost == HostScripted && isatty(STDIN_FILENO) == 1);
+    return console.inputTaken && (HostMayTakeTerminal() || isatty(STDIN_FILENO) != 1);
 }
 
 // One byte of standard input within the wait (ms, 0 = only what is there);
@@ -249,24 +249,9 @@ static int TakeInputKey(int waitMilliseconds) {
     }
 }
 
-// One poll of a wait for input: the window is shown and pumped; standard
-// input (when read) is waited on for a short while instead of a plain sleep.
-static int WaitForInputKey() {
-    if (ActiveHost == HostScripted) {
-        if (InputReadable()) {
-            int key = TakeInputKey(0);
-            if (key != InputNone) return key;
-        }
-        HostIdle(1);
-        return InputNone;
-    }
-    HostIdle(0);
-    if (!InputReadable()) {
-        HostIdle(5);
-        return InputNone;
-    }
-    return TakeInputKey(ActiveHost == HostWindow ? 10 : 50);
-}
+// One poll of a wait for input: the host shows and pumps its window and
+// waits a little, on standard input (when read) instead of a plain sleep.
+static int WaitForInputKey() { return HostWaitForKey(InputReadable() ? TakeInputKey : nullptr); }
 
 bool ConsoleKeyPressed() {
     if (KeyWaiting()) return true;
@@ -275,12 +260,16 @@ bool ConsoleKeyPressed() {
     return poll(&wanted, 1, 0) > 0;  // the end of input counts: read-key gives 13 there
 }
 
+void WaitForKeyPress() {
+    while (!ConsoleKeyPressed()) HostIdle(1);
+}
+
 int ConsoleReadKey() {
     for (;;) {
         int character = TakeKeyCharacter();
         if (character >= 0) return character;
-        // Nothing can ever come: no window, and standard input not ours.
-        if (ActiveHost == HostHeadless && !InputReadable()) return 13;
+        // Nothing can ever come: no keyboard of the host's, and standard input not ours.
+        if (!HostHasKeyboard() && !InputReadable()) return 13;
         int key = WaitForInputKey();
         if (key == InputEnded) return 13;
         if (key >= 0) return KeyCharacterOf(uint16_t(key));
@@ -301,7 +290,7 @@ std::string ConsoleReadLine() {
             TakeKeyCharacter();
             if (Keyboard.hasHeldScan) Keyboard.hasHeldScan = 0;
             key = word;
-        } else if (ActiveHost == HostHeadless && !InputReadable()) {
+        } else if (!HostHasKeyboard() && !InputReadable()) {
             return line;
         } else {
             key = WaitForInputKey();

@@ -23,6 +23,9 @@ void ConsoleClearScreen();            // clears a terminal, else nothing
 
 // True when a key waits (in the keyboard buffer, or typed on standard input).
 bool ConsoleKeyPressed();
+// Waits, polling the host (HostIdle(1)) without composing frames, until
+// ConsoleKeyPressed is true; the key stays to be read.
+void WaitForKeyPress();
 // Waits for a key and gives its character; a key without one gives 0 first
 // and its scan code on the next call. At the end of standard input: 13.
 int ConsoleReadKey();

@@ -1,13 +1,24 @@
-// The host shows the emulated PC to a person and feeds it their input. One
-// host is linked into each binary: the window host (with its headless
-// fallback, chosen at start) into the programs, the scripted host into the
-// test binaries. The host only translates: window events into the keyboard
-// buffer and mouse state, the frame and colour table into pixels.
+// The devices layer is the emulated PC (pc.h: display modes and frames,
+// colour table, keyboard buffer, mouse driver), the console over it
+// (console.h), DOS file names (files.h), the keyboard map (keymap.h) and the
+// standard options (options.h), all plain data and procedures that never ask
+// which host runs. The host shows that PC to a person and feeds it their
+// input; it only translates: window events into the keyboard buffer and
+// mouse state, the frame and colour table into pixels. The layer's waits
+// (the console's key waits, WaitForRelease, Delay) are loops over the
+// host's polls below, so a new host needs nothing but these procedures.
+//
+// One host is linked into each binary, and it implements every procedure
+// below except the frame conversion (frame.cpp, shared by all):
+//   host_sdl.cpp     the programs' host: an SDL window when a display can be
+//                    opened at start, else headless (no window, no mouse,
+//                    keys only from standard input); a window that fails
+//                    later falls back to headless.
+//   host_script.cpp  the test binaries' host: mouse states and key words are
+//                    given by the test as steps, one applied at every
+//                    present and at every poll of a wait (script.h).
 #pragma once
 #include <cstdint>
-
-enum HostKind : uint8_t { HostWindow, HostHeadless, HostScripted };
-extern HostKind ActiveHost;
 
 // Chooses the host: a window when a display can be opened, else headless.
 // The window itself opens when the first graphics frame is presented.
@@ -26,6 +37,31 @@ void HostPump();
 // events and sleeps about the given milliseconds. The scripted host applies
 // its next step here instead.
 void HostIdle(int milliseconds);
+
+// May the console take the person's terminal: put a terminal on standard
+// input into raw mode and read its keys. The programs' host says yes; the
+// scripted host says no, so a test never touches the terminal it runs in
+// (its standard input is read only when it is not a terminal).
+bool HostMayTakeTerminal();
+
+// Can keys still come when standard input is not read: true while the host
+// has a keyboard of its own (the window, the script). Headless has none, so
+// a read-key there with nothing to read gives Enter (13) at once and a line
+// read ends with what was typed so far.
+bool HostHasKeyboard();
+
+// One poll of the console's wait for a key; the console calls it again and
+// again until a key comes. readInput, given only while standard input is
+// read, takes the next key from standard input waiting at most the given
+// milliseconds for its first byte, and answers a key word, -1 for none, or
+// another negative value that is passed back as it is. The host returns
+// that answer, or -1 when no key came from standard input.
+//   window:   shows and pumps (HostIdle(0)), then reads waiting up to 10 ms;
+//             not reading, it sleeps 5 ms (HostIdle(5)) instead.
+//   headless: the same, waiting up to 50 ms.
+//   scripted: reads without waiting; when that gave no key, applies the
+//             next step (HostIdle(1)).
+int HostWaitForKey(int (*readInput)(int waitMilliseconds));
 
 // Ends the program with the exit code: the terminal is restored and the
 // window closed. The scripted host throws ProgramExit instead.

@@ -12,8 +12,6 @@
 #include "devices/host.h"
 #include "devices/pc.h"
 
-HostKind ActiveHost = HostScripted;
-
 static struct {
     std::vector<ScriptStep> steps;
     size_t next;
@@ -71,6 +69,23 @@ void HostPump() {}
 void HostIdle(int) {
     script.idles++;
     ApplyNextStep("wait");
+}
+
+// A test never takes or reads the terminal it runs in; its typed input is
+// a pipe (ScriptSetInput).
+bool HostMayTakeTerminal() { return false; }
+
+// The script's key words are the keyboard.
+bool HostHasKeyboard() { return true; }
+
+// Standard input first, without waiting; a step only when it gave no key.
+int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
+    if (readInput) {
+        int key = readInput(0);
+        if (key != -1) return key;
+    }
+    HostIdle(1);
+    return -1;
 }
 
 [[noreturn]] void ExitProgram(int code) { throw ProgramExit{code}; }

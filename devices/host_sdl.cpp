@@ -15,8 +15,6 @@
 #include "devices/keymap.h"
 #include "devices/pc.h"
 
-HostKind ActiveHost = HostHeadless;
-
 constexpr int DefaultWidth = 960;               // 320 pixels 3 times as wide,
 constexpr int DefaultHeight = 720;              // 200 rows 3.6 times as tall: 4:3
 constexpr uint64_t FramePeriod = 1000000000 / 70;  // ns: the 70 Hz of mode 13h
@@ -25,7 +23,7 @@ constexpr uint64_t ShortestPress = 40000000;    // ns a button press reads as he
 
 static struct {
     const char* title;
-    bool videoUp;                 // SDL's video runs on a real display
+    bool videoUp;                 // SDL's video runs on a real display (else headless)
     SDL_Window* window;           // opened at the first graphics frame
     SDL_Renderer* renderer;
     SDL_Texture* frameTexture;    // the frame as converted, 320 x 200 or 640 x 400
@@ -78,14 +76,12 @@ void HostStart(const char* title) {
             const char* driver = SDL_GetCurrentVideoDriver();
             if (driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0)) {
                 host.videoUp = true;
-                ActiveHost = HostWindow;
                 Mouse.present = 1;
                 return;
             }
             SDL_Quit();
         }
     }
-    ActiveHost = HostHeadless;
     Mouse.present = 0;
 }
 
@@ -132,7 +128,6 @@ static void FallBackToHeadless(const char* what) {
     CloseWindow();
     SDL_Quit();
     host.videoUp = false;
-    ActiveHost = HostHeadless;
     Mouse.present = 0;
     if (!canGoOn) ExitProgram(1);
 }
@@ -405,6 +400,22 @@ void HostIdle(int milliseconds) {
     }
     SleepMilliseconds(milliseconds);
     HostPump();
+}
+
+bool HostMayTakeTerminal() { return true; }
+
+// The window's keyboard, while there is one; headless has only standard input.
+bool HostHasKeyboard() { return host.videoUp; }
+
+// The window is shown and pumped first; standard input is then waited on
+// instead of a sleep, shorter with a window so that its events stay fresh.
+int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
+    HostIdle(0);
+    if (!readInput) {
+        HostIdle(5);
+        return -1;
+    }
+    return readInput(host.videoUp ? 10 : 50);
 }
 
 [[noreturn]] void ExitProgram(int code) {

@@ -171,3 +171,7 @@ uint16_t MouseY() {
     HostPump();
     return Mouse.y;
 }
+
+void WaitForRelease() {
+    while (MouseButtons() != 0) HostIdle(1);
+}

@@ -2,6 +2,8 @@
 // with its port protocol, the BIOS keyboard buffer, the mouse driver and the
 // ROM character shapes. Everything here is plain data that the programs read
 // and write through the operations below, and that tests may set and read.
+// The host (host.h) shows this state and fills in the keyboard buffer and
+// mouse state; the operations ask it for fresh input, never which one runs.
 #pragma once
 #include <cstdint>
 
@@ -103,3 +105,6 @@ bool MouseDetect();
 uint16_t MouseButtons();          // 1 left, 2 right, 4 middle alone; else 0
 uint16_t MouseX();
 uint16_t MouseY();
+// Waits, polling the host (HostIdle(1)) without composing frames, until
+// MouseButtons reads 0: the button that was down is let go.
+void WaitForRelease();

@@ -117,7 +117,7 @@ void ShowFileMessage(int message) {
     for (const MessageLine& line : MessageLines)
         if (line.message == message) LetterIntoOverlay(line.x, line.y, line.colour, 54, line.text);
     ComposeFrame();
-    while (!ConsoleKeyPressed()) HostIdle(1);
+    WaitForKeyPress();
 }
 
 uint16_t DrawFileList(int16_t x, int16_t y, uint16_t top, uint16_t selected) {

@@ -4,10 +4,10 @@
 #include "editor/buttons.h"
 
 #include "canvas/picture.h"
+#include "devices/pc.h"
 #include "dialogs/palettes.h"
 #include "editor/areas.h"
 #include "editor/colourtools.h"
-#include "editor/editor.h"
 #include "editor/modes.h"
 #include "editor/panels.h"
 #include "editor/state.h"

@@ -74,7 +74,7 @@ void PutPreviewPixel(uint16_t x, uint16_t y, uint8_t colour) {
 // Waits for Esc or a left or right click; the button that opened the
 // preview is let go first so that its click does not end it at once.
 static void WaitForPreviewEnd() {
-    while (MouseButtons() != 0) HostIdle(1);
+    WaitForRelease();
     for (;;) {
         uint16_t key;
         if (PeekKey(key)) LastKey = key;

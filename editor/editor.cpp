@@ -83,10 +83,6 @@ void HidePanels(uint8_t drawEnabled) {
     ClearOverlay();
 }
 
-void WaitForRelease() {
-    while (MouseButtons() != 0) HostIdle(1);
-}
-
 // Enter: hides the toolbar, or shows it again at the next redraw.
 static void ToggleToolbar() {
     if (PanelsVisible == 1)

@@ -17,6 +17,3 @@ bool RunEditorPass();
 
 // HidePanels: the toolbar hidden, DrawEnabled set to the given value.
 void HidePanels(uint8_t drawEnabled);
-
-// Waits, without composing frames, until no mouse button is down.
-void WaitForRelease();

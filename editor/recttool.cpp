@@ -9,7 +9,6 @@
 #include "canvas/rect.h"
 #include "devices/pc.h"
 #include "editor/areas.h"
-#include "editor/editor.h"
 #include "editor/modes.h"
 #include "editor/panels.h"
 #include "editor/state.h"

@@ -5,7 +5,6 @@
 #include "canvas/compositor.h"
 #include "canvas/zoom.h"
 #include "devices/pc.h"
-#include "editor/editor.h"
 #include "editor/modes.h"
 #include "editor/recttool.h"
 #include "editor/state.h"

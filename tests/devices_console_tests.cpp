@@ -2,6 +2,7 @@
 // (a pipe holding the test's bytes) and from the window's keyboard buffer.
 #include "devices/console.h"
 
+#include "devices/host.h"
 #include "devices/pc.h"
 #include "devices/script.h"
 #include "tests/support/fixture.h"
@@ -117,4 +118,50 @@ TEST_F(ConsoleTest, ALineHoldsAtMost255Characters) {
     ScriptSetInput(std::string(300, 'x') + "\nnext\n");
     EXPECT_EQ(ConsoleReadLine(), std::string(255, 'x'));
     EXPECT_EQ(ConsoleReadLine(), "next");
+}
+
+TEST_F(ConsoleTest, WaitForKeyPressPollsUntilAKeyWaitsAndLeavesIt) {
+    ScriptLoad({{}, {}, Keys({0x1E61}), {}});
+    WaitForKeyPress();
+    EXPECT_EQ(ScriptIdles(), 3u);
+    EXPECT_EQ(ScriptFrames(), 0u);
+    EXPECT_EQ(ConsoleReadKey(), 'a');
+    EXPECT_EQ(ScriptStepsLeft(), 1u);
+}
+
+TEST_F(ConsoleTest, WaitForKeyPressEndsAtOnceWhenStandardInputHoldsAByte) {
+    ScriptSetInput("q");
+    ScriptLoad({});
+    WaitForKeyPress();
+    EXPECT_EQ(ScriptIdles(), 0u);
+    EXPECT_EQ(ConsoleReadKey(), 'q');
+}
+
+TEST_F(ConsoleTest, TheScriptedHostLeavesTheTerminalAloneAndHasAKeyboard) {
+    EXPECT_FALSE(HostMayTakeTerminal());
+    EXPECT_TRUE(HostHasKeyboard());
+}
+
+TEST_F(ConsoleTest, KeysTypedOnStandardInputTakeNoStepOfTheScript) {
+    ScriptSetInput("ab\033[A");
+    ScriptLoad({});
+    EXPECT_EQ(ConsoleReadKey(), 'a');
+    EXPECT_EQ(ConsoleReadKey(), 'b');
+    EXPECT_EQ(ConsoleReadKey(), 0);
+    EXPECT_EQ(ConsoleReadKey(), 0x48);
+    EXPECT_EQ(ScriptIdles(), 0u);
+}
+
+static int NoKeyRead(int) { return -1; }
+static int EnterRead(int) { return 0x1C0D; }
+static int EndRead(int) { return -2; }
+
+TEST_F(ConsoleTest, TheScriptedKeyPollReadsFirstAndStepsOnlyWithoutAKey) {
+    ScriptLoad({{}, {}});
+    EXPECT_EQ(HostWaitForKey(EnterRead), 0x1C0D);
+    EXPECT_EQ(HostWaitForKey(EndRead), -2);
+    EXPECT_EQ(ScriptIdles(), 0u);
+    EXPECT_EQ(HostWaitForKey(NoKeyRead), -1);
+    EXPECT_EQ(HostWaitForKey(nullptr), -1);
+    EXPECT_EQ(ScriptIdles(), 2u);
 }

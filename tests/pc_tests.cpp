@@ -65,6 +65,24 @@ TEST_F(PcTest, TwoButtonsTogetherReadAsNone) {
     EXPECT_EQ(MouseButtons(), 4);
 }
 
+TEST_F(PcTest, WaitForReleasePollsUntilTheButtonIsLetGo) {
+    ScriptStep held, letGo;
+    held.buttons = ButtonLeftBit;
+    letGo.buttons = 0;
+    ScriptLoad({held, held, letGo, held});
+    Mouse.buttons = ButtonLeftBit;
+    WaitForRelease();
+    EXPECT_EQ(ScriptIdles(), 3u);
+    EXPECT_EQ(ScriptFrames(), 0u);
+    EXPECT_EQ(ScriptStepsLeft(), 1u);
+}
+
+TEST_F(PcTest, WaitForReleaseDoesNotWaitWhenNoButtonIsDown) {
+    ScriptLoad({});
+    WaitForRelease();
+    EXPECT_EQ(ScriptIdles(), 0u);
+}
+
 TEST_F(PcTest, DacWriteAndReadKeepTheSixBitsOfEachChannel) {
     const struct {
         uint8_t written, readBack;
