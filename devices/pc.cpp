@@ -77,7 +77,7 @@ uint8_t DacReadData() {
     return value;
 }
 
-void DacWrite(const PaletteEntry* palette) {
+void DacWrite(const Palette& palette) {
     for (int i = 0; i < 256; i++) {
         DacSetWriteIndex(uint8_t(i));
         DacWriteData(palette[i].red >> 2);
@@ -86,7 +86,7 @@ void DacWrite(const PaletteEntry* palette) {
     }
 }
 
-void DacRead(PaletteEntry* palette) {
+void DacRead(Palette& palette) {
     for (int i = 0; i < 256; i++) {
         DacSetReadIndex(uint8_t(i));
         palette[i].red = uint8_t(DacReadData() * 4);

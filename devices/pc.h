@@ -55,10 +55,13 @@ struct MouseState {
 };
 extern MouseState Mouse;
 
-// The shared Palette type: blue, green, red and a fourth byte, 8 bits each.
+// The shared Palette type: blue, green, red and a fourth byte, 8 bits each,
+// in the order a BMP file stores them. Every palette of the suite is a
+// Palette, from the colour table's 8-bit copies to a file's palette block.
 struct PaletteEntry {
     uint8_t blue, green, red, reserved;
 };
+using Palette = PaletteEntry[256];
 
 extern const uint8_t DefaultDac[256][3];   // colour table loaded by mode 13h
 extern const uint8_t GlyphTable[128 * 8];  // 8 x 8 shapes, code c at 8c
@@ -82,8 +85,9 @@ void DacWriteData(uint8_t value);
 void DacSetReadIndex(uint8_t index);
 uint8_t DacReadData();
 // Whole palettes: each channel >> 2 in, x 4 out; DacRead leaves byte 3 alone.
-void DacWrite(const PaletteEntry* palette);
-void DacRead(PaletteEntry* palette);
+// These two are the only conversions between 8-bit and 6-bit colours.
+void DacWrite(const Palette& palette);
+void DacRead(Palette& palette);
 
 // BIOS keyboard service.
 bool PeekKey(uint16_t& key);     // true and the oldest key word, which stays

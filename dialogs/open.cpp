@@ -211,7 +211,7 @@ static bool ReadAt(FILE* file, uint64_t offset, uint8_t* buffer, size_t count) {
 // Everything a good file gives: palette block and the rows, bottom row first.
 struct LoadedBmp {
     uint32_t width, height, rowBytes;
-    uint8_t palette[BmpPaletteBytes];
+    Palette palette;                   // as the file stores it, unused entries 0
     std::unique_ptr<uint8_t[]> rows;   // rowBytes x height, not cleared
 };
 
@@ -221,7 +221,7 @@ static int ReadWholeBmp(const std::string& name, LoadedBmp& loaded) {
     if (!file) return FileMessageUnreadable;
     int result = 0;
     uint8_t bytes[BmpHeaderBytes];
-    BmpHeader header;
+    BmpHeader header = {};
     if (!ReadAt(file, 0, bytes, sizeof bytes)) {
         result = FileMessageUnreadable;
     } else {
@@ -230,14 +230,15 @@ static int ReadWholeBmp(const std::string& name, LoadedBmp& loaded) {
         // A size of zero or below (a top-down file among them) cannot be shown.
         if (result == 0 && (header.biWidth <= 0 || header.biHeight <= 0)) result = FileMessageFormat;
     }
+    // The palette and the rows stand where the header says: behind the
+    // information header with as many entries as the file says it uses, and
+    // at bfOffBits.
+    BmpPlaces places = BmpPlacesOf(header, true, true);
     if (result == 0) {
-        // The palette stands behind the information header, with as many
-        // entries as the file says it uses; the suite's own files (biSize 40,
-        // biClrUsed 0) give the 256 entries at offset 54.
-        uint64_t at = header.biSize >= 40 ? 14 + uint64_t(header.biSize) : BmpHeaderBytes;
-        uint32_t entries = header.biClrUsed >= 1 && header.biClrUsed <= 256 ? header.biClrUsed : 256;
-        std::memset(loaded.palette, 0, sizeof loaded.palette);
-        if (!ReadAt(file, at, loaded.palette, 4 * entries)) result = FileMessageUnreadable;
+        uint8_t paletteBytes[BmpPaletteBytes] = {};
+        if (!ReadAt(file, places.palette, paletteBytes, 4 * places.paletteEntries))
+            result = FileMessageUnreadable;
+        BmpPaletteFromBytes(paletteBytes, loaded.palette);
     }
     if (result == 0) {
         loaded.width = uint32_t(header.biWidth) & 0xFFFF;
@@ -245,7 +246,7 @@ static int ReadWholeBmp(const std::string& name, LoadedBmp& loaded) {
         loaded.rowBytes = loaded.width + BmpRowPadding(loaded.width);
         size_t size = size_t(loaded.rowBytes) * loaded.height;
         loaded.rows.reset(new (std::nothrow) uint8_t[size]);
-        if (!loaded.rows || !ReadAt(file, header.bfOffBits, loaded.rows.get(), size))
+        if (!loaded.rows || !ReadAt(file, places.rows, loaded.rows.get(), size))
             result = FileMessageUnreadable;
     }
     std::fclose(file);
@@ -260,13 +261,9 @@ void LoadBmp(const std::string& name) {
         ShowFileMessage(message);
     } else {
         ClearPictureOutside(loaded.width, loaded.height);
-        std::memcpy(FilePalette, loaded.palette, sizeof FilePalette);
-        for (int i = 0; i < 256; i++) {
-            WorkingPalette[i].red = FilePalette[4 * i + 2];
-            WorkingPalette[i].green = FilePalette[4 * i + 1];
-            WorkingPalette[i].blue = FilePalette[4 * i + 0];
-        }
-        BmpPaletteToDac(FilePalette);
+        std::copy(loaded.palette, loaded.palette + 256, FilePalette);
+        CopyColours(FilePalette, WorkingPalette);
+        DacWrite(FilePalette);
         for (uint32_t k = 0; k < loaded.height; k++)
             PutPictureRow(loaded.height - 1 - k, loaded.rows.get() + size_t(k) * loaded.rowBytes,
                           loaded.width);

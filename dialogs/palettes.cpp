@@ -5,39 +5,33 @@
 
 #include <cstring>
 
-PaletteEntry WorkingPalette[256] = {};
-PaletteEntry SavedPalette[256] = {};
-uint8_t FilePalette[1024] = {};
+Palette WorkingPalette = {};
+Palette SavedPalette = {};
+Palette FilePalette = {};
 std::string PictureArgument;
 
 std::string PictureDir() { return PictureArgument + "pho\\"; }
 
+void CopyColours(const Palette& from, Palette& to) {
+    for (int i = 0; i < 256; i++) {
+        to[i].red = from[i].red;
+        to[i].green = from[i].green;
+        to[i].blue = from[i].blue;
+    }
+}
+
 // Reads the colour table into WorkingPalette (each 6-bit value x 4) and copies
 // the colours into SavedPalette.
 void CapturePalette() {
-    for (int i = 0; i < 256; i++) {
-        DacSetReadIndex(uint8_t(i));
-        WorkingPalette[i].red = uint8_t(DacReadData() * 4);
-        WorkingPalette[i].green = uint8_t(DacReadData() * 4);
-        WorkingPalette[i].blue = uint8_t(DacReadData() * 4);
-        SavedPalette[i].red = WorkingPalette[i].red;
-        SavedPalette[i].green = WorkingPalette[i].green;
-        SavedPalette[i].blue = WorkingPalette[i].blue;
-    }
+    DacRead(WorkingPalette);
+    CopyColours(WorkingPalette, SavedPalette);
 }
 
 // Writes SavedPalette into the colour table (each channel >> 2) and copies
 // its colours into WorkingPalette.
 void RestorePalette() {
-    for (int i = 0; i < 256; i++) {
-        DacSetWriteIndex(uint8_t(i));
-        DacWriteData(SavedPalette[i].red >> 2);
-        DacWriteData(SavedPalette[i].green >> 2);
-        DacWriteData(SavedPalette[i].blue >> 2);
-        WorkingPalette[i].red = SavedPalette[i].red;
-        WorkingPalette[i].green = SavedPalette[i].green;
-        WorkingPalette[i].blue = SavedPalette[i].blue;
-    }
+    DacWrite(SavedPalette);
+    CopyColours(SavedPalette, WorkingPalette);
 }
 
 void ResetPalettes() {

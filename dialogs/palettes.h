@@ -5,14 +5,18 @@
 
 #include "devices/pc.h"
 
-extern PaletteEntry WorkingPalette[256];
-extern PaletteEntry SavedPalette[256];
-extern uint8_t FilePalette[1024];
+extern Palette WorkingPalette;   // the picture's colours at 8 bits a channel
+extern Palette SavedPalette;     // the colours of the program's start
+extern Palette FilePalette;      // the palette block of the BMP last loaded or saved
 extern std::string PictureArgument;   // the command-line argument, unchanged
 
 // The argument followed by "pho\".
 std::string PictureDir();
 void CapturePalette();
 void RestorePalette();
+
+// Copies red, green and blue of every entry; the reserved bytes of `to`
+// stay as they are.
+void CopyColours(const Palette& from, Palette& to);
 
 void ResetPalettes();

@@ -2,6 +2,7 @@
 // full-screen choice of how much of the Picture goes into the BMP file.
 #include "dialogs/save.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -85,13 +86,13 @@ bool SaveNameAccepted(const std::string& name) {
 // Writes the top-left width x height of the Picture with the colour table
 // as its palette; 0 or the errno of the failure.
 static int WritePictureFile(const std::string& dosName, uint32_t width, uint32_t height) {
-    BmpPaletteFromDac(FilePalette);
-    PaletteEntry palette[256];
-    for (int i = 0; i < 256; i++)
-        palette[i] = {FilePalette[4 * i], FilePalette[4 * i + 1], FilePalette[4 * i + 2], FilePalette[4 * i + 3]};
+    // The file stores 0 in every reserved byte, whatever the last file loaded had.
+    std::fill(FilePalette, FilePalette + 256, PaletteEntry{});
+    DacRead(FilePalette);
     std::vector<uint8_t> pixels(size_t(width) * height);
     for (uint32_t y = 0; y < height; y++) GetPictureRow(y, pixels.data() + size_t(y) * width, width);
-    return WriteBmpFile(DosCreatePath(dosName), width, height, palette, pixels.data(), width, false);
+    return WriteBmpFile(DosCreatePath(dosName), width, height, FilePalette, pixels.data(), width,
+                        false);
 }
 
 // The page that tells of a save that was not made; the key that closes it is

@@ -4,7 +4,7 @@
 
 #include "devices/pc.h"
 
-extern PaletteEntry StartPalette[256];
+extern Palette StartPalette;
 
 void RunEyedropper();
 void DrawPickSwatch(uint16_t x, uint16_t y);

@@ -1,7 +1,7 @@
 // The start palette and the palette variants computed from it.
 #include "editor/colourtools.h"
 
-PaletteEntry StartPalette[256] = {};
+Palette StartPalette = {};
 
 enum Channel { Red, Green, Blue };
 
@@ -22,8 +22,11 @@ static uint8_t ChannelOf(const PaletteEntry& entry, Channel channel) {
 void ApplyPaletteVariant(int variant) {
     if (variant < 0 || variant > 2) return;
     const Channel* order = VariantChannels[variant];
+    Palette variantPalette = {};
     for (int i = 0; i < 256; i++) {
-        DacSetWriteIndex(uint8_t(i));
-        for (int c = 0; c < 3; c++) DacWriteData(ChannelOf(StartPalette[i], order[c]) / 4);
+        variantPalette[i].red = ChannelOf(StartPalette[i], order[0]);
+        variantPalette[i].green = ChannelOf(StartPalette[i], order[1]);
+        variantPalette[i].blue = ChannelOf(StartPalette[i], order[2]);
     }
+    DacWrite(variantPalette);
 }

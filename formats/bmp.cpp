@@ -1,65 +1,90 @@
-// The BMP subset: header bytes, the readers' checks, palette against the
-// colour table, and the writer that never leaves a half-written file.
+// The BMP subset: header and palette bytes, the readers' checks and places,
+// and the writer that never leaves a half-written file.
 #include "formats/bmp.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
-static uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-static uint32_t Get32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-static void Put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-static void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
+#include "devices/files.h"
+
+// Visits the header's fields in file order with the offset of each; the
+// field's type gives its width (2 or 4 bytes), so the offsets follow.
+template <class Header, class Visit>
+static void EachHeaderField(Header& h, Visit visit) {
+    unsigned at = 0;
+    auto field = [&](auto& value) {
+        visit(at, value);
+        at += sizeof value;
+    };
+    field(h.bfType);
+    field(h.bfSize);
+    field(h.bfReserved1);
+    field(h.bfReserved2);
+    field(h.bfOffBits);
+    field(h.biSize);
+    field(h.biWidth);
+    field(h.biHeight);
+    field(h.biPlanes);
+    field(h.biBitCount);
+    field(h.biCompression);
+    field(h.biSizeImage);
+    field(h.biXPelsPerMeter);
+    field(h.biYPelsPerMeter);
+    field(h.biClrUsed);
+    field(h.biClrImportant);
 }
 
 void BmpHeaderFromBytes(const uint8_t* b, BmpHeader& h) {
-    h.bfType = Get16(b + 0);
-    h.bfSize = Get32(b + 2);
-    h.bfReserved1 = Get16(b + 6);
-    h.bfReserved2 = Get16(b + 8);
-    h.bfOffBits = Get32(b + 10);
-    h.biSize = Get32(b + 14);
-    h.biWidth = int32_t(Get32(b + 18));
-    h.biHeight = int32_t(Get32(b + 22));
-    h.biPlanes = Get16(b + 26);
-    h.biBitCount = Get16(b + 28);
-    h.biCompression = Get32(b + 30);
-    h.biSizeImage = Get32(b + 34);
-    h.biXPelsPerMeter = int32_t(Get32(b + 38));
-    h.biYPelsPerMeter = int32_t(Get32(b + 42));
-    h.biClrUsed = Get32(b + 46);
-    h.biClrImportant = Get32(b + 50);
+    EachHeaderField(h, [b](unsigned at, auto& value) {
+        uint32_t v = 0;
+        for (unsigned i = 0; i < sizeof value; i++) v |= uint32_t(b[at + i]) << (8 * i);
+        value = std::remove_reference_t<decltype(value)>(v);
+    });
 }
 
 void BmpHeaderToBytes(const BmpHeader& h, uint8_t* b) {
-    Put16(b + 0, h.bfType);
-    Put32(b + 2, h.bfSize);
-    Put16(b + 6, h.bfReserved1);
-    Put16(b + 8, h.bfReserved2);
-    Put32(b + 10, h.bfOffBits);
-    Put32(b + 14, h.biSize);
-    Put32(b + 18, uint32_t(h.biWidth));
-    Put32(b + 22, uint32_t(h.biHeight));
-    Put16(b + 26, h.biPlanes);
-    Put16(b + 28, h.biBitCount);
-    Put32(b + 30, h.biCompression);
-    Put32(b + 34, h.biSizeImage);
-    Put32(b + 38, uint32_t(h.biXPelsPerMeter));
-    Put32(b + 42, uint32_t(h.biYPelsPerMeter));
-    Put32(b + 46, h.biClrUsed);
-    Put32(b + 50, h.biClrImportant);
+    EachHeaderField(h, [b](unsigned at, const auto& value) {
+        uint32_t v = uint32_t(value);
+        for (unsigned i = 0; i < sizeof value; i++) b[at + i] = uint8_t(v >> (8 * i));
+    });
+}
+
+void ReadBmpHeader(FILE* file, BmpHeader& header) {
+    uint8_t bytes[BmpHeaderBytes];
+    ReadOrStop(file, bytes, sizeof bytes);
+    BmpHeaderFromBytes(bytes, header);
+}
+
+void BmpPaletteFromBytes(const uint8_t* bytes, Palette& palette) {
+    for (int i = 0; i < 256; i++) {
+        const uint8_t* entry = bytes + 4 * i;
+        palette[i] = {entry[0], entry[1], entry[2], entry[3]};
+    }
+}
+
+void BmpPaletteToBytes(const Palette& palette, uint8_t* bytes) {
+    for (int i = 0; i < 256; i++) {
+        uint8_t* entry = bytes + 4 * i;
+        entry[0] = palette[i].blue;
+        entry[1] = palette[i].green;
+        entry[2] = palette[i].red;
+        entry[3] = palette[i].reserved;
+    }
+}
+
+void ReadBmpPalette(FILE* file, Palette& palette) {
+    uint8_t bytes[BmpPaletteBytes];
+    ReadOrStop(file, bytes, sizeof bytes);
+    BmpPaletteFromBytes(bytes, palette);
 }
 
 BmpHeader MakeBmpHeader(uint32_t width, uint32_t height) {
@@ -90,25 +115,14 @@ int BmpFirstFailedCheck(const BmpHeader& h, int32_t maxWidth, int32_t maxHeight)
     return BmpCheckPassed;
 }
 
-void BmpPaletteFromDac(uint8_t* paletteBytes) {
-    for (int i = 0; i < 256; i++) {
-        DacSetReadIndex(uint8_t(i));
-        uint8_t* entry = paletteBytes + 4 * i;
-        entry[2] = uint8_t(DacReadData() * 4);
-        entry[1] = uint8_t(DacReadData() * 4);
-        entry[0] = uint8_t(DacReadData() * 4);
-        entry[3] = 0;
+BmpPlaces BmpPlacesOf(const BmpHeader& h, bool paletteAsHeaderSays, bool rowsAsHeaderSays) {
+    BmpPlaces places = {BmpHeaderBytes, 256, BmpPixelOffset};
+    if (paletteAsHeaderSays) {
+        places.palette = h.biSize >= 40 ? 14 + uint64_t(h.biSize) : BmpHeaderBytes;
+        if (h.biClrUsed >= 1 && h.biClrUsed <= 256) places.paletteEntries = h.biClrUsed;
     }
-}
-
-void BmpPaletteToDac(const uint8_t* paletteBytes) {
-    for (int i = 0; i < 256; i++) {
-        const uint8_t* entry = paletteBytes + 4 * i;
-        DacSetWriteIndex(uint8_t(i));
-        DacWriteData(entry[2] >> 2);
-        DacWriteData(entry[1] >> 2);
-        DacWriteData(entry[0] >> 2);
-    }
+    if (rowsAsHeaderSays) places.rows = h.bfOffBits;
+    return places;
 }
 
 // The directory part of a path, with its final "/", or "" for a bare name.
@@ -163,14 +177,10 @@ int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
     BmpHeaderToBytes(MakeBmpHeader(width, height), header);
     put(header, sizeof header);
 
-    uint8_t paletteBytes[BmpPaletteBytes] = {};
-    if (palette)
-        for (int i = 0; i < 256; i++) {
-            paletteBytes[4 * i + 0] = palette[i].blue;
-            paletteBytes[4 * i + 1] = palette[i].green;
-            paletteBytes[4 * i + 2] = palette[i].red;
-            paletteBytes[4 * i + 3] = palette[i].reserved;
-        }
+    Palette entries = {};
+    if (palette) std::copy(palette, palette + 256, entries);
+    uint8_t paletteBytes[BmpPaletteBytes];
+    BmpPaletteToBytes(entries, paletteBytes);
     put(paletteBytes, sizeof paletteBytes);
 
     uint32_t padding = BmpRowPadding(width);

@@ -7,17 +7,26 @@
 //   offset 1078  S bytes     H rows of W pixels + P padding, bottom row first
 // with P = (4 - W mod 4) mod 4 and S = (W + P) x H.
 //
+// This folder knows the bytes of the file and nothing of the screen: it
+// takes and gives palettes as Palette values (8 bits a channel, as stored)
+// and never touches the colour table; a program moves a palette to or from
+// the table itself with DacWrite / DacRead.
+//
 // What the programs share from here:
 //   - BmpHeaderFromBytes / BmpHeaderToBytes: the 54 bytes to and from the
-//     record, byte by byte (no struct layout is relied on).
+//     record, byte by byte (no struct layout is relied on); ReadBmpHeader:
+//     the same from an open file, for the programs that stop on a failure.
+//   - BmpPaletteFromBytes / BmpPaletteToBytes: the 1024 palette bytes to and
+//     from a Palette, as they stand; ReadBmpPalette: from an open file.
 //   - MakeBmpHeader: the header both writers store for W x H.
 //   - BmpFirstFailedCheck: the readers' four check groups in their order.
-//   - BmpPaletteFromDac / BmpPaletteToDac: palette bytes against the 6-bit
-//     colour look-up table (x 4 out, >> 2 in).
+//   - BmpPlacesOf: where a reader takes palette and rows from, after how far
+//     that reader believes the header.
 //   - WriteBmpFile: the writers' steps, made safe: the file appears under its
 //     name only when every byte is written, and failures come back as errno.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "devices/pc.h"
@@ -51,6 +60,21 @@ constexpr uint16_t BmpSignature = 0x4D42;
 void BmpHeaderFromBytes(const uint8_t* bytes, BmpHeader& header);
 void BmpHeaderToBytes(const BmpHeader& header, uint8_t* bytes);
 
+// Reads the header at the file's position (the start, for a file just
+// opened) with ReadOrStop: a file shorter than the header stops the program
+// with run-time error 100.
+void ReadBmpHeader(FILE* file, BmpHeader& header);
+
+// The palette's 1024 bytes (blue, green, red, reserved per entry) to and
+// from palette entries, every byte as it stands: no shift, the reserved
+// byte included.
+void BmpPaletteFromBytes(const uint8_t* bytes, Palette& palette);
+void BmpPaletteToBytes(const Palette& palette, uint8_t* bytes);
+
+// Reads the 1024 palette bytes at the file's position with ReadOrStop (a
+// short file stops with run-time error 100).
+void ReadBmpPalette(FILE* file, Palette& palette);
+
 // Row padding P = (4 - W mod 4) mod 4.
 inline uint32_t BmpRowPadding(uint32_t width) { return (4 - width % 4) % 4; }
 
@@ -76,12 +100,23 @@ enum : int {
 // upper limits; a reader that cannot use them must refuse them itself.
 int BmpFirstFailedCheck(const BmpHeader& header, int32_t maxWidth, int32_t maxHeight);
 
-// The 1024 palette bytes (file order: blue, green, red, reserved per entry).
-// FromDac reads the colour look-up table through its ports, each 6-bit value
-// times 4, reserved bytes 0. ToDac writes bytes 2, 1, 0 of each entry, each
-// shifted right by 2, into the table through its ports.
-void BmpPaletteFromDac(uint8_t* paletteBytes);
-void BmpPaletteToDac(const uint8_t* paletteBytes);
+// Where a reader takes the palette and the rows from. The suite's own files
+// have 256 entries at offset 54 and rows at 1078; the readers differ in how
+// far they believe the header of other files:
+//   paletteAsHeaderSays  the palette stands behind the information header
+//                        (14 + biSize, or 54 when biSize is below 40) with
+//                        biClrUsed entries (256 when that is 0 or above 256);
+//                        otherwise 256 entries at 54;
+//   rowsAsHeaderSays     the bottom row at bfOffBits; otherwise at 1078.
+// paint believes both; bmp2dat reads the 256 entries at 54 but seeks the
+// rows at bfOffBits; bmpshow takes both from the fixed places, and bmpinfo
+// reads on from there in file order.
+struct BmpPlaces {
+    uint64_t palette;          // offset of the first palette entry
+    uint32_t paletteEntries;   // entries stored there, 1 to 256
+    uint64_t rows;             // offset of the bottom row
+};
+BmpPlaces BmpPlacesOf(const BmpHeader& header, bool paletteAsHeaderSays, bool rowsAsHeaderSays);
 
 // Writes a whole BMP file of the subset at `linuxPath` (already mapped from
 // the DOS name, e.g. with DosPath):

@@ -1,5 +1,5 @@
 // DAT pictures: a 4-byte header of the highest column and row index, then
-// the pixels row by row.
+// the pixels row by row; the header's one reader and one writer.
 #include "formats/dat.h"
 
 #include <sys/stat.h>
@@ -9,7 +9,35 @@
 
 #include "devices/files.h"
 
-constexpr int DatHeaderBytes = 4;
+void DatHeaderFromBytes(const uint8_t* bytes, uint16_t& maxX, uint16_t& maxY) {
+    maxX = uint16_t(bytes[0] | bytes[1] << 8);
+    maxY = uint16_t(bytes[2] | bytes[3] << 8);
+}
+
+void DatHeaderToBytes(uint16_t maxX, uint16_t maxY, uint8_t* bytes) {
+    bytes[0] = uint8_t(maxX);
+    bytes[1] = uint8_t(maxX >> 8);
+    bytes[2] = uint8_t(maxY);
+    bytes[3] = uint8_t(maxY >> 8);
+}
+
+void ReadDatHeader(FILE* file, uint16_t& maxX, uint16_t& maxY) {
+    uint8_t bytes[DatHeaderBytes];
+    ReadOrStop(file, bytes, sizeof bytes);
+    DatHeaderFromBytes(bytes, maxX, maxY);
+}
+
+void WriteDatHeader(FILE* file, uint16_t maxX, uint16_t maxY) {
+    uint8_t bytes[DatHeaderBytes];
+    DatHeaderToBytes(maxX, maxY, bytes);
+    WriteOrStop(file, bytes, sizeof bytes);
+}
+
+long long DatPixelBytesHeld(FILE* file) {
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return info.st_size < DatHeaderBytes ? 0 : info.st_size - DatHeaderBytes;
+}
 
 bool FileExists(const std::string& dosName) {
     if (dosName.empty()) return false;
@@ -21,29 +49,19 @@ bool FileExists(const std::string& dosName) {
     return plainFile;
 }
 
-// Bytes in the file, or -1 when the size cannot be told (a pipe).
-static long long FileBytes(FILE* file) {
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-    return info.st_size;
-}
-
 void ReadDat(const std::string& dosName, DatPicture& picture) {
     FILE* file = OpenReadOrStop(dosName);
-    uint8_t header[DatHeaderBytes];
-    ReadOrStop(file, header, DatHeaderBytes);
-    picture.maxX = uint16_t(header[0] | header[1] << 8);
-    picture.maxY = uint16_t(header[2] | header[3] << 8);
+    ReadDatHeader(file, picture.maxX, picture.maxY);
     uint64_t count = uint64_t(picture.maxX + 1) * uint64_t(picture.maxY + 1);
     // A header that promises more pixels than the file holds would end in
     // error 100 while reading anyway; stop before reserving room for them.
-    long long bytes = FileBytes(file);
-    if (bytes >= 0 && uint64_t(bytes) < DatHeaderBytes + count) RunError(100);
+    long long held = DatPixelBytesHeld(file);
+    if (held >= 0 && uint64_t(held) < count) RunError(100);
     // Where the size cannot be told, the pixels grow with what arrives.
     constexpr uint64_t Chunk = 1 << 20;
     picture.pixels.clear();
     try {
-        if (bytes >= 0) picture.pixels.reserve(count);
+        if (held >= 0) picture.pixels.reserve(count);
         for (uint64_t done = 0; done < count;) {
             uint64_t step = count - done < Chunk ? count - done : Chunk;
             picture.pixels.resize(done + step);
@@ -58,9 +76,7 @@ void ReadDat(const std::string& dosName, DatPicture& picture) {
 
 void WriteDat(const std::string& dosName, const DatPicture& picture) {
     FILE* file = CreateOrStop(dosName);
-    const uint8_t header[DatHeaderBytes] = {uint8_t(picture.maxX), uint8_t(picture.maxX >> 8),
-                                            uint8_t(picture.maxY), uint8_t(picture.maxY >> 8)};
-    WriteOrStop(file, header, DatHeaderBytes);
+    WriteDatHeader(file, picture.maxX, picture.maxY);
     uint64_t count = uint64_t(picture.maxX + 1) * uint64_t(picture.maxY + 1);
     uint64_t held = picture.pixels.size() < count ? picture.pixels.size() : count;
     WriteOrStop(file, picture.pixels.data(), held);

@@ -1,14 +1,41 @@
 // The DAT picture: MaxX and MaxY (highest column and row index, 16-bit
 // little-endian), then one palette index per pixel, rows from the top.
+//
+// This folder knows the bytes of the file and nothing of the screen; a DAT
+// picture has no palette, and nothing here touches the colour table.
+//
+// What the programs share from here:
+//   - DatHeaderFromBytes / DatHeaderToBytes: the 4 header bytes to and from
+//     the two words; ReadDatHeader / WriteDatHeader: the same at an open
+//     file's position, stopping the program through RunError on a failure.
+//   - DatPixelBytesHeld: how many pixel bytes a file holds behind its header.
+//   - ReadDat / WriteDat: a whole picture.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+constexpr int DatHeaderBytes = 4;
 
 struct DatPicture {
     uint16_t maxX, maxY;          // highest column and row index
     std::vector<uint8_t> pixels;  // (maxX + 1) * (maxY + 1) bytes, row-major
 };
+
+// The header's 4 bytes to and from the words. `bytes` must hold at least
+// DatHeaderBytes bytes.
+void DatHeaderFromBytes(const uint8_t* bytes, uint16_t& maxX, uint16_t& maxY);
+void DatHeaderToBytes(uint16_t maxX, uint16_t maxY, uint8_t* bytes);
+
+// Reads or writes the header at the file's position with ReadOrStop or
+// WriteOrStop: a file shorter than the header stops with run-time error 100.
+void ReadDatHeader(FILE* file, uint16_t& maxX, uint16_t& maxY);
+void WriteDatHeader(FILE* file, uint16_t maxX, uint16_t maxY);
+
+// Pixel bytes the file holds behind its header (0 for a file shorter than
+// the header), or -1 when the size cannot be told (a pipe).
+long long DatPixelBytesHeld(FILE* file);
 
 // True when the name is not empty and names a file that opens for reading.
 bool FileExists(const std::string& dosName);

@@ -2,8 +2,6 @@
 // number and its header words in the size tables.
 #include "sprites/sprites.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "devices/files.h"
@@ -34,13 +32,6 @@ static const struct {
     {"dat\\bup.dat", 22},     {"dat\\bdow.dat", 23},
 };
 
-// Pixels a file holds after its header, or -1 when that cannot be told.
-static long long PixelBytesInFile(FILE* file) {
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-    return info.st_size - 4;
-}
-
 void LoadSprite(const std::string& name, uint16_t id) {
     if (!FileExists(name)) return;
     if (name.size() > LongestSpriteName) return;
@@ -50,10 +41,8 @@ void LoadSprite(const std::string& name, uint16_t id) {
     uint8_t* window = EmsWindow;
 
     FILE* file = OpenReadOrStop(name);
-    uint8_t header[4];
-    ReadOrStop(file, header, sizeof header);
-    uint16_t maxX = uint16_t(header[0] | header[1] << 8);
-    uint16_t maxY = uint16_t(header[2] | header[3] << 8);
+    uint16_t maxX, maxY;
+    ReadDatHeader(file, maxX, maxY);
     SpriteMaxX[id] = maxX;
     SpriteMaxY[id] = maxY;
 
@@ -63,7 +52,7 @@ void LoadSprite(const std::string& name, uint16_t id) {
     uint64_t kept = count < EmsPageBytes ? count : EmsPageBytes;
     ReadOrStop(file, window, kept);
     if (count > kept) {
-        long long held = PixelBytesInFile(file);
+        long long held = DatPixelBytesHeld(file);
         if (held >= 0 && uint64_t(held) < count) RunError(100);
     }
     CloseOrStop(file);

@@ -150,7 +150,9 @@ TEST_F(BmpTest, PaletteFromColourTableIsTimesFourAndBackIsShiftedRight) {
 
     uint8_t bytes[1024];
     std::memset(bytes, 0xEE, sizeof bytes);
-    BmpPaletteFromDac(bytes);
+    PaletteEntry table[256] = {};
+    DacRead(table);
+    BmpPaletteToBytes(table, bytes);
     EXPECT_EQ(bytes[4 + 2], 252);  // 255 -> 63 -> 252
     EXPECT_EQ(bytes[4 + 1], 128);
     EXPECT_EQ(bytes[4 + 0], 0);
@@ -164,10 +166,86 @@ TEST_F(BmpTest, PaletteFromColourTableIsTimesFourAndBackIsShiftedRight) {
     in[4 * 5 + 2] = 255;
     in[4 * 5 + 1] = 128;
     in[4 * 5 + 0] = 1;
-    BmpPaletteToDac(in);
+    PaletteEntry fromFile[256];
+    BmpPaletteFromBytes(in, fromFile);
+    DacWrite(fromFile);
     EXPECT_EQ(Video.dac[5][0], 63);
     EXPECT_EQ(Video.dac[5][1], 32);
     EXPECT_EQ(Video.dac[5][2], 0);
+}
+
+TEST_F(BmpTest, PaletteBytesAndEntriesCarryEveryByteAsItStands) {
+    // Every byte distinct, reserved bytes included, so a swapped or shifted
+    // channel shows.
+    uint8_t in[1024], out[1024];
+    for (int i = 0; i < 1024; i++) in[i] = uint8_t(i * 7 + 3);
+    std::memset(out, 0xEE, sizeof out);
+    PaletteEntry palette[256];
+    BmpPaletteFromBytes(in, palette);
+    for (int i : {0, 1, 63, 200, 255}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(palette[i].blue, in[4 * i + 0]);
+        EXPECT_EQ(palette[i].green, in[4 * i + 1]);
+        EXPECT_EQ(palette[i].red, in[4 * i + 2]);
+        EXPECT_EQ(palette[i].reserved, in[4 * i + 3]);
+    }
+    BmpPaletteToBytes(palette, out);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 1024), std::vector<uint8_t>(in, in + 1024));
+}
+
+TEST_F(BmpTest, PlacesFollowTheHeaderOnlyWhereTheReaderBelievesIt) {
+    struct Case {
+        const char* what;
+        uint32_t biSize, biClrUsed, bfOffBits;
+        bool paletteAsHeaderSays, rowsAsHeaderSays;
+        uint64_t palette;
+        uint32_t entries;
+        uint64_t rows;
+    } cases[] = {
+        // what                        biSize used  offBits  believe    palette entries rows
+        {"own file, believed", 40, 0, 1078, true, true, 54, 256, 1078},
+        {"own file, fixed", 40, 0, 1078, false, false, 54, 256, 1078},
+        {"124-byte header", 124, 0, 1162, true, true, 138, 256, 1162},
+        {"124-byte header, fixed", 124, 0, 1162, false, false, 54, 256, 1078},
+        {"16 colours used", 40, 16, 118, true, true, 54, 16, 118},
+        {"16 colours, rows only", 40, 16, 118, false, true, 54, 256, 118},
+        {"16 colours, palette only", 40, 16, 118, true, false, 54, 16, 1078},
+        {"256 colours used", 40, 256, 1078, true, true, 54, 256, 1078},
+        {"257 colours read as 256", 40, 257, 1078, true, true, 54, 256, 1078},
+        {"short info header", 12, 2, 60, true, true, 54, 2, 60},
+        {"huge info header", 0xFFFFFFF4u, 1, 0xFFFFFFFFu, true, true, 0x100000002ull, 1, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BmpHeader h = MakeBmpHeader(4, 4);
+        h.biSize = c.biSize;
+        h.biClrUsed = c.biClrUsed;
+        h.bfOffBits = c.bfOffBits;
+        BmpPlaces places = BmpPlacesOf(h, c.paletteAsHeaderSays, c.rowsAsHeaderSays);
+        EXPECT_EQ(places.palette, c.palette);
+        EXPECT_EQ(places.paletteEntries, c.entries);
+        EXPECT_EQ(places.rows, c.rows);
+    }
+}
+
+TEST_F(BmpTest, HeaderAndPaletteAreReadInTurnFromAnOpenFile) {
+    std::string bytes(54 + 1024 + 4, '\0');
+    BmpHeaderToBytes(MakeBmpHeader(1, 1), reinterpret_cast<uint8_t*>(bytes.data()));
+    for (int i = 0; i < 1024; i++) bytes[54 + i] = char(i * 5 + 1);
+    dir.Write("turn.bmp", bytes);
+    FILE* file = std::fopen("turn.bmp", "rb");
+    ASSERT_NE(file, nullptr);
+    BmpHeader h;
+    ReadBmpHeader(file, h);
+    PaletteEntry palette[256];
+    ReadBmpPalette(file, palette);
+    EXPECT_EQ(std::ftell(file), 1078);
+    std::fclose(file);
+    EXPECT_EQ(h.biWidth, 1);
+    EXPECT_EQ(h.bfOffBits, 1078u);
+    EXPECT_EQ(palette[0].blue, 1);
+    EXPECT_EQ(palette[0].reserved, 16);
+    EXPECT_EQ(palette[255].red, uint8_t(1022 * 5 + 1));
 }
 
 TEST_F(BmpTest, ChecksComeInOrderAndStopAtTheFirst) {

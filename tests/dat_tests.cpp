@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -109,6 +111,52 @@ TEST_F(DatTest, WritingOverwritesAnExistingFile) {
 TEST_F(DatTest, PixelsTheCallerLeftOutAreWrittenAsZero) {
     WriteDat("short.dat", {2, 1, {9, 8}});
     EXPECT_EQ(dir.Read("short.dat"), Header(2, 1) + std::string("\x09\x08\0\0\0\0", 6));
+}
+
+TEST_F(DatTest, HeaderWordsAreLittleEndianBothWays) {
+    // maxX    maxY    bytes
+    const struct {
+        uint16_t maxX, maxY;
+        uint8_t bytes[4];
+    } cases[] = {
+        {0, 0, {0, 0, 0, 0}},
+        {319, 199, {0x3F, 0x01, 0xC7, 0x00}},
+        {0x1234, 0xABCD, {0x34, 0x12, 0xCD, 0xAB}},
+        {65535, 1, {0xFF, 0xFF, 0x01, 0x00}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maxX << " x " << c.maxY);
+        uint8_t out[4] = {9, 9, 9, 9};
+        DatHeaderToBytes(c.maxX, c.maxY, out);
+        EXPECT_EQ(std::string(out, out + 4), std::string(c.bytes, c.bytes + 4));
+        uint16_t maxX = 7, maxY = 7;
+        DatHeaderFromBytes(c.bytes, maxX, maxY);
+        EXPECT_EQ(maxX, c.maxX);
+        EXPECT_EQ(maxY, c.maxY);
+    }
+}
+
+TEST_F(DatTest, PixelBytesHeldAreWhatFollowsTheHeader) {
+    // file length  pixel bytes held
+    const struct {
+        size_t length;
+        long long held;
+    } cases[] = {{0, 0}, {3, 0}, {4, 0}, {5, 1}, {4 + 64000, 64000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        dir.Write("held.dat", std::string(c.length, '\x01'));
+        FILE* file = std::fopen("held.dat", "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(DatPixelBytesHeld(file), c.held);
+        std::fclose(file);
+    }
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    FILE* pipeEnd = fdopen(ends[0], "rb");
+    ASSERT_NE(pipeEnd, nullptr);
+    EXPECT_EQ(DatPixelBytesHeld(pipeEnd), -1);
+    std::fclose(pipeEnd);
+    close(ends[1]);
 }
 
 TEST_F(DatTest, ShortFilesStopWithError100) {

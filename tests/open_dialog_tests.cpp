@@ -305,7 +305,7 @@ TEST_F(OpenDialogTest, PaletteGoesShiftedToTheTableAndWholeToWorkingPalette) {
     EXPECT_EQ(WorkingPalette[10].reserved, 0);
     EXPECT_EQ(WorkingPalette[200].red, uint8_t(200 * 5));
     EXPECT_EQ(Video.dac[200][2], 200 >> 2);
-    EXPECT_EQ(FilePalette[4 * 10 + 2], 255);
+    EXPECT_EQ(FilePalette[10].red, 255);
     EXPECT_EQ(std::memcmp(saved, SavedPalette, sizeof saved), 0);
 }
 

@@ -256,6 +256,22 @@ TEST_F(SaveDialogTest, LoadedFullChannelComesBackAs252) {
     EXPECT_EQ(uint8_t(bytes[54 + 4 * 3 + 0]), 0);  // 3 -> 0 -> 0
 }
 
+TEST_F(SaveDialogTest, ReservedBytesOfALoadedFileAreSavedAsZero) {
+    BmpSpec spec;
+    spec.palette = DistinctPalette();
+    for (int i = 0; i < 256; i++) spec.palette[4 * i + 3] = uint8_t(i | 1);
+    dir.Write("pho/in.bmp", BmpFileBytes(spec));
+    LoadBmp("pho\\in.bmp");
+    ScriptLoad({KeyStep(KeyRes2), {}, {}});
+    SaveBmp("out");
+    std::string bytes = dir.Read("pho/out.bmp");
+    ASSERT_GT(bytes.size(), 1078u);
+    for (int i = 0; i < 256; i++) {
+        ASSERT_EQ(bytes[54 + 4 * i + 3], 0) << i;
+        ASSERT_EQ(uint8_t(bytes[54 + 4 * i + 2]), uint8_t(i * 5) & 0xFC) << i;
+    }
+}
+
 TEST_F(SaveDialogTest, ResolutionScreenWaitsForADigitOrEsc) {
     std::filesystem::create_directory("pho");
     ViewOrigin = {16, 16};

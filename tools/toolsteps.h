@@ -1,5 +1,6 @@
 // Steps the companion programs share: the answers typed on the console, the
-// DAT size header and the picture on the 320 x 200 screen.
+// DAT size header, the picture on the 320 x 200 screen and a BMP palette
+// loaded into the colour table.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "devices/files.h"
 #include "devices/host.h"
 #include "devices/pc.h"
+#include "formats/bmp.h"
 #include "formats/dat.h"
 
 // One line of input, of which only the first limit characters are kept.
@@ -20,12 +22,9 @@ inline std::string ReadAnswer(size_t limit) {
 
 // Reads the two header words of a DAT file that passed FileExists.
 inline void ReadDatSize(const std::string& dosName, uint16_t& maxX, uint16_t& maxY) {
-    uint8_t header[4];
     FILE* file = OpenReadOrStop(dosName);
-    ReadOrStop(file, header, sizeof header);
+    ReadDatHeader(file, maxX, maxY);
     CloseOrStop(file);
-    maxX = uint16_t(header[0] | header[1] << 8);
-    maxY = uint16_t(header[2] | header[3] << 8);
 }
 
 // "Wymiary pliku DAT : X <MaxX> Y <MaxY>", the raw header words.
@@ -67,4 +66,24 @@ inline void ShowDatPicture(const DatPicture& picture) {
         for (uint32_t column = 0; column < shownWidth; column++)
             Video.frame[row * ScreenWidth + column] = picture.pixels[size_t(row) * width + column];
     HostPresent();
+}
+
+// The converters' and the viewer's last steps: the picture on the graphics
+// screen, its pixels let go, Enter awaited, then the text screen again.
+inline void ShowDatPictureUntilEnter(DatPicture& picture) {
+    SetGraphicsMode();
+    ShowDatPicture(picture);
+    picture = {};
+    ConsoleReadLine();
+    SetTextMode();
+}
+
+// Switches to the graphics screen and loads the colour table with the 256
+// palette entries that stand at the file's position (right behind the
+// header for the BMP viewers), each channel >> 2.
+inline void LoadBmpPaletteOnGraphicsScreen(FILE* file) {
+    SetGraphicsMode();
+    Palette palette;
+    ReadBmpPalette(file, palette);
+    DacWrite(palette);
 }

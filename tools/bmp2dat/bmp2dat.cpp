@@ -18,17 +18,17 @@ bool Bmp2DatAccepts(const BmpHeader& h) {
 
 bool ReadBmp2DatFile(const std::string& dosName, DatPicture& picture) {
     FILE* file = OpenReadOrStop(dosName);
-    uint8_t bytes[BmpHeaderBytes];
-    ReadOrStop(file, bytes, sizeof bytes);
     BmpHeader header;
-    BmpHeaderFromBytes(bytes, header);
+    ReadBmpHeader(file, header);
     if (!Bmp2DatAccepts(header)) {
         CloseOrStop(file);
         return false;
     }
-    uint8_t palette[BmpPaletteBytes];
-    ReadOrStop(file, palette, sizeof palette);
-    SeekOrStop(file, long(header.bfOffBits));
+    // The palette right behind the header is read and dropped; the rows are
+    // where bfOffBits says.
+    Palette palette;
+    ReadBmpPalette(file, palette);
+    SeekOrStop(file, long(BmpPlacesOf(header, false, true).rows));
 
     uint32_t width = uint32_t(header.biWidth), height = uint32_t(header.biHeight);
     uint32_t padding = BmpRowPadding(width);
@@ -47,10 +47,8 @@ bool ReadBmp2DatFile(const std::string& dosName, DatPicture& picture) {
 // Creates the file with its size record first, as the DAT writer does, so
 // that a name the file system refuses stops the program before the line.
 static void CreateDatHeader(const std::string& dosName, const DatPicture& picture) {
-    uint8_t record[4] = {uint8_t(picture.maxX), uint8_t(picture.maxX >> 8),
-                         uint8_t(picture.maxY), uint8_t(picture.maxY >> 8)};
     FILE* file = CreateOrStop(dosName);
-    WriteOrStop(file, record, sizeof record);
+    WriteDatHeader(file, picture.maxX, picture.maxY);
     CloseOrStop(file);
 }
 
@@ -71,11 +69,7 @@ void RunBmp2Dat() {
                      " size 4");
     WriteDat(datName, picture);
 
-    SetGraphicsMode();
-    ShowDatPicture(picture);
-    picture = {};
-    ConsoleReadLine();
-    SetTextMode();
+    ShowDatPictureUntilEnter(picture);
     SetTextMode();
     ExitProgram(0);
 }

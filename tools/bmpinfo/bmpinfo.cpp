@@ -11,6 +11,7 @@
 #include "devices/host.h"
 #include "devices/pc.h"
 #include "formats/bmp.h"
+#include "tools/toolsteps.h"
 
 static void WriteField(const char* label, long long value) {
     ConsoleWriteLine(label + std::to_string(value));
@@ -38,10 +39,8 @@ static void ListHeader(const BmpHeader& h) {
 
 void RunBmpInfo() {
     FILE* file = OpenReadOrStop(BmpInfoFileName);
-    uint8_t bytes[BmpHeaderBytes];
-    ReadOrStop(file, bytes, sizeof bytes);
     BmpHeader header;
-    BmpHeaderFromBytes(bytes, header);
+    ReadBmpHeader(file, header);
 
     ConsoleWriteLine(std::string("Naglowek BMP pliku \"") + BmpInfoFileName + "\" :");
     ConsoleWriteLine();
@@ -50,10 +49,7 @@ void RunBmpInfo() {
     ConsoleWriteLine("Nacisnij jakis klawisz, aby zobaczyc obrazek...");
     ConsoleReadKey();
 
-    SetGraphicsMode();
-    PaletteEntry palette[256];
-    ReadOrStop(file, palette, sizeof palette);
-    DacWrite(palette);
+    LoadBmpPaletteOnGraphicsScreen(file);
 
     // The low 16 bits of biSizeImage count the bytes copied in file order,
     // without regard to rows or padding; the screen takes the first 64000.

@@ -10,6 +10,7 @@
 #include "devices/host.h"
 #include "devices/pc.h"
 #include "formats/bmp.h"
+#include "tools/toolsteps.h"
 
 [[noreturn]] static void EndShow(FILE* file) {
     CloseOrStop(file);
@@ -34,27 +35,22 @@ static void ShowRows(FILE* file, const BmpHeader& header) {
 
 void RunBmpShow() {
     FILE* file = OpenReadOrStop(BmpShowFileName);
-    uint8_t bytes[BmpHeaderBytes];
-    ReadOrStop(file, bytes, sizeof bytes);
     BmpHeader header;
-    BmpHeaderFromBytes(bytes, header);
-    if (header.bfType != 0x4D42) EndShow(file);
-    if (header.bfReserved1 != 0 || header.bfReserved2 != 0 || header.biPlanes != 1 ||
-        header.biCompression != 0)
-        EndShow(file);
-    if (header.biBitCount > 8) {
+    ReadBmpHeader(file, header);
+    // The format group ends the program without a word; of the bit counts
+    // only those above 8 are refused, with a line. There are no size limits.
+    int failed = BmpFirstFailedCheck(header, INT32_MAX, INT32_MAX);
+    if (failed == BmpCheckFormat) EndShow(file);
+    if (failed == BmpCheckBits && header.biBitCount > 8) {
         ConsoleWriteLine("Za duza liczba kolorow na piksel!!!!");
         EndShow(file);
     }
 
-    SetGraphicsMode();
-    PaletteEntry palette[256];
-    ReadOrStop(file, palette, sizeof palette);
-    DacWrite(palette);
+    LoadBmpPaletteOnGraphicsScreen(file);
     CloseOrStop(file);
 
     file = OpenReadOrStop(BmpShowFileName);
-    SeekOrStop(file, BmpPixelOffset);
+    SeekOrStop(file, long(BmpPlacesOf(header, false, false).rows));
     ShowRows(file, header);
     CloseOrStop(file);
     HostPresent();

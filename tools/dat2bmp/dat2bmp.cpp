@@ -16,7 +16,7 @@ void WriteDat2BmpFile(const std::string& dosName, const DatPicture& picture) {
 
     // The default colours are those the mode switch loads.
     SetGraphicsMode();
-    PaletteEntry palette[256] = {};
+    Palette palette = {};
     DacRead(palette);
     SetTextMode();
 
@@ -34,10 +34,6 @@ void RunDat2Bmp() {
     std::string bmpName = ReadAnswer(Dat2BmpNameLength);
     WriteDat2BmpFile(bmpName, picture);
 
-    SetGraphicsMode();
-    ShowDatPicture(picture);
-    picture = {};
-    ConsoleReadLine();
-    SetTextMode();
+    ShowDatPictureUntilEnter(picture);
     ExitProgram(0);
 }

@@ -41,10 +41,6 @@ void RunDatView() {
     AskForDatPicture(DatViewNameLength, picture);
     ConsoleReadLine();
 
-    SetGraphicsMode();
-    ShowDatPicture(picture);
-    picture = {};
-    ConsoleReadLine();
-    SetTextMode();
+    ShowDatPictureUntilEnter(picture);
     ExitProgram(0);
 }
