@@ -2,6 +2,7 @@
 // start picture.
 #include <cstdint>
 
+#include "canvas/compositor.h"
 #include "canvas/picture.h"
 #include "editor/startpic.h"
 #include "formats/dat.h"
