@@ -13,6 +13,7 @@
 #include "devices/script.h"
 #include "sprites/ems.h"
 #include "tests/support/fixture.h"
+#include "tests/support/test_files.h"
 
 class SpritesTest : public ProgramTest {
 protected:
@@ -22,17 +23,15 @@ protected:
         StartUp(40);
         testing::internal::GetCapturedStdout();
     }
-    // A DAT file whose pixel (c, r) is Pixel(c, r).
+    // A DAT file whose pixel (c, r) is Pixel(c, r, seed).
     void WriteSprite(const std::string& name, uint16_t maxX, uint16_t maxY, int seed = 0) {
-        std::string bytes = {char(maxX & 0xFF), char(maxX >> 8), char(maxY & 0xFF), char(maxY >> 8)};
-        for (uint32_t r = 0; r <= maxY; r++)
-            for (uint32_t c = 0; c <= maxX; c++) bytes += char(Pixel(c, r, seed));
-        dir.Write(name, bytes);
+        dir.Write(name, DatFileBytes(uint32_t(maxX) + 1, uint32_t(maxY) + 1, SpritePattern(seed)));
     }
-    // Distinct, never 0.
-    static uint8_t Pixel(uint32_t c, uint32_t r, int seed = 0) {
-        return uint8_t(1 + (c * 3 + r * 17 + uint32_t(seed) * 101) % 250);
+    // Distinct, never 0 (the transparent index); each seed its own.
+    static constexpr PixelPattern SpritePattern(int seed) {
+        return {.xStep = 3, .yStep = 17, .offset = uint32_t(seed) * 101, .span = 250, .lowest = 1};
     }
+    static uint8_t Pixel(uint32_t c, uint32_t r, int seed = 0) { return SpritePattern(seed)(c, r); }
     static int CountNonZero(const uint8_t* layer) {
         int count = 0;
         for (int i = 0; i < ScreenBytes; i++) count += layer[i] != 0;

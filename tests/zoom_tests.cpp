@@ -33,12 +33,9 @@ void* operator new[](std::size_t size) {
     throw std::bad_alloc();
 }
 
-// A picture value that differs between neighbours in both directions.
-static uint8_t Pattern(int x, int y) { return uint8_t(x * 7 + y * 31 + (x >> 6) + 1); }
-
-static uint8_t PicturePixelAt(int x, int y) {
-    return Quadrant[(x >= 320) + 2 * (y >= 200)][(y % 200) * 320 + x % 320];
-}
+// A picture value that differs between neighbours in both directions, and
+// between columns 256 apart, which the steps alone would repeat.
+static constexpr PixelPattern Pattern{7, 31, 1, 6};
 
 // Picture pixels (x, y) that differ from the pattern.
 static std::vector<std::pair<int, int>> ChangedPixels() {

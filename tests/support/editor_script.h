@@ -14,6 +14,8 @@
 #include "devices/pc.h"
 #include "devices/script.h"
 #include "tests/support/fixture.h"
+#include "tests/support/pictures.h"
+#include "tests/support/test_files.h"
 
 using Script = std::vector<ScriptStep>;
 
@@ -57,11 +59,6 @@ int RunSessionToEsc(Script& script);
 ScriptStep Buttons(int buttons);
 // Sets the mouse state directly, for a routine called outside a session.
 void PutPointer(int x, int y, int buttons);
-
-// Sets every picture pixel (x, y) to picture(x, y), or to one colour,
-// wherever the view stands.
-void FillPicture(const std::function<uint8_t(int x, int y)>& picture);
-void FillPicture(uint8_t colour);
 
 // The editor as its loop runs with the toolbar shown, after WriteBlankArt:
 // start-up, the interface art loaded, the picture filled by FillPicture,

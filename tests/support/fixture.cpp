@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "canvas/picture.h"
 #include "canvas/rect.h"
@@ -20,6 +18,7 @@
 #include "editor/state.h"
 #include "sprites/ems.h"
 #include "sprites/sprites.h"
+#include "tests/support/test_files.h"
 
 void ResetProgramState() {
     ResetPictureStore();
@@ -51,16 +50,11 @@ ScratchDir::~ScratchDir() {
 }
 
 void ScratchDir::Write(const std::string& name, const std::string& bytes) const {
-    std::filesystem::path file = std::filesystem::path(path_) / name;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
+    WriteTestFile((std::filesystem::path(path_) / name).string(), bytes);
 }
 
 std::string ScratchDir::Read(const std::string& name) const {
-    std::ifstream in(std::filesystem::path(path_) / name, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
+    return ReadTestFile((std::filesystem::path(path_) / name).string());
 }
 
 std::string SourceDir() {
