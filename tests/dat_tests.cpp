@@ -120,31 +120,25 @@ TEST_F(DatTest, ShortFilesStopWithError100) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         dir.Write("cut.dat", c.bytes);
-        testing::internal::CaptureStderr();
-        int code = RunScripted([] {
+        auto [code, error] = StopOf([] {
             DatPicture picture;
             ReadDat("cut.dat", picture);
         });
-        std::string error = testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, 100);
         EXPECT_EQ(error.rfind("Runtime error 100", 0), 0u) << error;
     }
 }
 
 TEST_F(DatTest, AMissingFileStopsWithItsOpenError) {
-    testing::internal::CaptureStderr();
-    int code = RunScripted([] {
+    auto [code, error] = StopOf([] {
         DatPicture picture;
         ReadDat("missing.dat", picture);
     });
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, 2);
+    EXPECT_EQ(code, 2) << error;
 }
 
 TEST_F(DatTest, WritingIntoAMissingFolderStops) {
-    testing::internal::CaptureStderr();
-    int code = RunScripted([] { WriteDat("nofolder\\x.dat", {0, 0, {1}}); });
-    testing::internal::GetCapturedStderr();
+    int code = StopOf([] { WriteDat("nofolder\\x.dat", {0, 0, {1}}); }).first;
     EXPECT_NE(code, -1);
     EXPECT_NE(code, 0);
 }

@@ -11,11 +11,10 @@
 #include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
-class EyedropperTest : public ProgramTest {
+class EyedropperTest : public StartedTest {
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
-        StartUp(40);
+        StartedTest::SetUp();
         FillPicture(PicturePattern);
         PanelsVisible = 1;
         CanvasLeft = 50;
@@ -23,11 +22,7 @@ protected:
         DrawEnabled = 0;
         CurrentColour = 46;
     }
-    static int CursorCount() {
-        int count = 0;
-        for (int i = 0; i < ScreenBytes; i++) count += CursorLayer[i] != 0;
-        return count;
-    }
+    static int CursorCount() { return CountNonZero(CursorLayer); }
 };
 
 TEST_F(EyedropperTest, ALeftClickTakesThePicturePixelThroughTheView) {
@@ -137,14 +132,10 @@ TEST_F(EyedropperTest, DrawPickSwatchHonoursItsLimits) {
 
 // Editor sessions: the eyedropper switched on by its button.
 
-class EyedropperSessionTest : public ProgramTest {
+// The editor as its loop runs with the toolbar shown, over the pattern.
+class EyedropperSessionTest : public EditingTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        // The editor as its loop runs with the toolbar shown, over the pattern.
-        WriteBlankArt();
-        StartEditingOver(PicturePattern);
-    }
+    EyedropperSessionTest() : EditingTest(PicturePattern) {}
     static void EyedropperButton(Script& s) { Click(s, 13, 42); }
 };
 

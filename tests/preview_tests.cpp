@@ -148,13 +148,12 @@ TEST_F(PreviewTest, EnterAndLeaveLoadTheWorkingPaletteAfterTheModeSet) {
 
 // Editor sessions: the preview opened with its toolbar button.
 
-class PreviewSessionTest : public ProgramTest {
+// The editor as its loop runs with the toolbar shown, over the pattern.
+class PreviewSessionTest : public EditingTest {
 protected:
+    PreviewSessionTest() : EditingTest(Pattern) {}
     void SetUp() override {
-        ProgramTest::SetUp();
-        // The editor as its loop runs with the toolbar shown, over the pattern.
-        WriteBlankArt();
-        StartEditingOver(Pattern);
+        EditingTest::SetUp();
         for (int i = 0; i < 256; i++)
             WorkingPalette[i] = PaletteRamp{}.Entry(uint32_t(i));
     }

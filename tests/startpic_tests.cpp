@@ -150,9 +150,7 @@ TEST_F(StartPictureTest, AShortFileEndsWithRunTimeError100) {
     const Case cases[] = {{DatBytes(10, 10, 1)}, {DatBytes(10, 10, 100)}, {std::string("\x09\x00", 2)}};
     for (const Case& c : cases) {
         dir.Write("dat/new.dat", c.bytes);
-        testing::internal::CaptureStderr();
-        const int code = RunScripted([] { LoadStartPicture("dat\\new.dat"); });
-        const std::string err = testing::internal::GetCapturedStderr();
+        const auto [code, err] = StopOf([] { LoadStartPicture("dat\\new.dat"); });
         EXPECT_EQ(code, 100) << c.bytes.size() << " bytes";
         EXPECT_EQ(err.rfind("Runtime error 100", 0), 0u) << err;
     }

@@ -60,7 +60,7 @@ TEST_F(Bmp2DatTest, DropsRowPaddingAndFindsRowsThroughTheirOffset) {
         {5, 3, 1200, 19},   // rows after a gap
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SCOPED_TRACE(SizeName(c.width, c.height));
         ResetPc();
         dir.Write("pic.bmp", BmpFileBytes({.offBits = c.offBits, .width = c.width, .height = c.height}));
         ToolRun run = RunTool(RunBmp2Dat, "pic.bmp\nout.dat\n\n");
@@ -133,12 +133,9 @@ TEST_F(Bmp2DatTest, MissingOrShortFilesStopWithTheRunTimeError) {
 }
 
 TEST_F(Bmp2DatTest, ADatPictureComesBackByteForByteThroughBothConverters) {
-    struct Case {
-        uint32_t width, height;
-    };
-    const Case cases[] = {{320, 200}, {3, 2}, {1, 1}, {30, 10}, {17, 5}, {2, 199}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const PictureSize cases[] = {{320, 200}, {3, 2}, {1, 1}, {30, 10}, {17, 5}, {2, 199}};
+    for (const PictureSize& c : cases) {
+        SCOPED_TRACE(SizeName(c.width, c.height));
         std::string original = DatFileBytes(c.width, c.height);
         dir.Write("a.dat", original);
         EXPECT_EQ(RunTool(RunDat2Bmp, "a.dat\nb.bmp\n\n").code, 0);

@@ -64,7 +64,7 @@ TEST_F(BmpInfoTest, CopiesTheLow16BitsOfTheImageSizeInBytes) {
         {30, 10, {}, 320},          // padded rows copied raw, sheared
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SCOPED_TRACE(SizeName(c.width, c.height));
         ResetPc();
         std::memset(Video.frame, 0x55, sizeof Video.frame);
         std::string file = BmpFileBytes({.width = c.width, .height = c.height, .sizeImage = c.sizeImage});

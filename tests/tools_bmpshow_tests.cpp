@@ -78,7 +78,7 @@ TEST_F(BmpShowTest, ClipsPicturesLargerThanTheScreen) {
     };
     const Case cases[] = {{400, 300}, {321, 1}, {2, 250}, {640, 400}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SCOPED_TRACE(SizeName(c.width, c.height));
         ResetPc();
         dir.Write("test.bmp", BmpFileBytes({.width = c.width, .height = c.height}));
         ToolRun run = RunTool(RunBmpShow, "");

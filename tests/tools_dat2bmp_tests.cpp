@@ -71,7 +71,7 @@ TEST_F(Dat2BmpTest, PadsRowsWithTheirFirstPixels) {
         {4, 1, 1078 + 4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SCOPED_TRACE(SizeName(c.width, c.height));
         ResetPc();
         dir.Write("small.dat", DatFileBytes(c.width, c.height));
         ToolRun run = RunTool(RunDat2Bmp, "small.dat\nsmall.bmp\n\n");
@@ -92,12 +92,9 @@ TEST_F(Dat2BmpTest, PadsRowsWithTheirFirstPixels) {
 TEST_F(Dat2BmpTest, ConvertsPicturesLargerThanTheScreenWhole) {
     // Wider than the screen, taller than 200 rows, and a header word of
     // 32768 or more: all converted whole, the screen shows the top-left part.
-    struct Case {
-        uint32_t width, height;
-    };
-    const Case cases[] = {{400, 250}, {33000, 2}, {7, 300}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const PictureSize cases[] = {{400, 250}, {33000, 2}, {7, 300}};
+    for (const PictureSize& c : cases) {
+        SCOPED_TRACE(SizeName(c.width, c.height));
         ResetPc();
         dir.Write("big.dat", DatFileBytes(c.width, c.height));
         ToolRun run = RunTool(RunDat2Bmp, "big.dat\nbig.bmp\n\n");

@@ -34,12 +34,9 @@ std::string SizeLine(int maxX, int maxY) {
 }
 
 TEST_F(DatViewTest, ShowsPicturesAtTheTopLeftCornerInTheDefaultColours) {
-    struct Case {
-        uint32_t width, height;
-    };
-    const Case cases[] = {{320, 200}, {16, 16}, {1, 1}, {5, 200}, {320, 3}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const PictureSize cases[] = {{320, 200}, {16, 16}, {1, 1}, {5, 200}, {320, 3}};
+    for (const PictureSize& c : cases) {
+        SCOPED_TRACE(SizeName(c.width, c.height));
         ResetPc();
         std::memset(Video.frame, 0x77, sizeof Video.frame);
         dir.Write("pic.dat", DatFileBytes(c.width, c.height));
@@ -53,12 +50,9 @@ TEST_F(DatViewTest, ShowsPicturesAtTheTopLeftCornerInTheDefaultColours) {
 }
 
 TEST_F(DatViewTest, ShowsTheTopLeftPartOfPicturesLargerThanTheScreen) {
-    struct Case {
-        uint32_t width, height;
-    };
-    const Case cases[] = {{400, 300}, {33000, 1}, {1, 40000}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const PictureSize cases[] = {{400, 300}, {33000, 1}, {1, 40000}};
+    for (const PictureSize& c : cases) {
+        SCOPED_TRACE(SizeName(c.width, c.height));
         ResetPc();
         dir.Write("big.dat", DatFileBytes(c.width, c.height));
         ToolRun run = RunTool(RunDatView, "big.dat\n\n\n");

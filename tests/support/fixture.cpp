@@ -36,6 +36,18 @@ void ResetProgramState() {
     ScriptLoad({});
 }
 
+std::pair<int, std::string> StopOf(const std::function<void()>& body) {
+    testing::internal::CaptureStderr();
+    int code = RunScripted(body);
+    return {code, testing::internal::GetCapturedStderr()};
+}
+
+void StartQuietly(uint16_t pageCount) {
+    testing::internal::CaptureStdout();
+    StartUp(pageCount);
+    testing::internal::GetCapturedStdout();
+}
+
 ScratchDir::ScratchDir() {
     previous_ = std::filesystem::current_path().string();
     char name[] = "/tmp/farbix-test-XXXXXX";

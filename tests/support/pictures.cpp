@@ -21,6 +21,12 @@ uint8_t PicturePixelAt(int x, int y) {
     return quadrant ? quadrant[(y % 200) * 320 + x % 320] : 0;
 }
 
+int CountNonZero(const uint8_t* layer) {
+    int count = 0;
+    for (int i = 0; i < ScreenBytes; i++) count += layer[i] != 0;
+    return count;
+}
+
 void FillPictureWithPattern(uint8_t offset) {
     FillPicture([offset](int x, int y) { return uint8_t(PicturePattern(x, y) + offset); });
 }

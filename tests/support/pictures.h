@@ -14,6 +14,9 @@ void FillPicture(uint8_t colour);
 // Picture pixel (x, y) of the whole picture, read from its quadrants.
 uint8_t PicturePixelAt(int x, int y);
 
+// How many of the 64000 bytes of a screen-sized layer are not 0.
+int CountNonZero(const uint8_t* layer);
+
 // Fills the whole picture with PicturePattern, plus an offset.
 void FillPictureWithPattern(uint8_t offset);
 // True when every picture pixel still holds PicturePattern with that offset.

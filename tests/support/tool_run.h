@@ -18,6 +18,14 @@
 #include "devices/script.h"
 #include "tests/support/test_files.h"
 
+// A picture size, the case of many tables, and its name for SCOPED_TRACE.
+struct PictureSize {
+    uint32_t width, height;
+};
+inline std::string SizeName(int64_t width, int64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
 struct ToolRun {
     int code;          // exit code (-1: the program returned by itself)
     std::string out;   // everything written to standard output
