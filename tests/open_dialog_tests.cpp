@@ -348,8 +348,8 @@ TEST_F(OpenDialogTest, RefusedFilesShowTheirMessageAndChangeOnlyTheView) {
         std::string bytes;
         std::vector<Line> lines;
     };
-    auto spec = [](int32_t w, int32_t h, uint16_t bits = 8) {
-        return BmpFile{.width = w, .height = h, .bitCount = bits};
+    auto file = [](int32_t w, int32_t h, uint16_t bits = 8) {
+        return BmpFileBytes({.width = w, .height = h, .bitCount = bits});
     };
     const std::vector<Line> format = {{20, 100, 32, "Error: Niewlasciwy format pliku !!!"}, {10, 180, 29, "ESC = Aby wyjsc"}};
     const std::vector<Line> bits = {{20, 100, 32, "Error: Farbix obsluguje tylko"},
@@ -363,7 +363,7 @@ TEST_F(OpenDialogTest, RefusedFilesShowTheirMessageAndChangeOnlyTheView) {
                                       {5, 180, 19, "ESC = Aby wyjsc"}};
     const std::vector<Line> unreadable = {{20, 100, 32, "Error: Nie mozna odczytac pliku !!!"}, {10, 180, 29, "ESC = Aby wyjsc"}};
 
-    std::string good = BmpFileBytes(spec(100, 50));
+    std::string good = file(100, 50);
     std::string badType = good, reserved = good, planes = good, compressed = good, farRows = good;
     badType[0] = 'X';
     reserved[6] = 1;
@@ -375,14 +375,14 @@ TEST_F(OpenDialogTest, RefusedFilesShowTheirMessageAndChangeOnlyTheView) {
         {"reserved word", reserved, format},
         {"two planes", planes, format},
         {"compressed", compressed, format},
-        {"4 bits", BmpFileBytes(spec(10, 10, 4)), bits},
-        {"24-bit 800 x 600", BmpFileBytes(spec(800, 600, 24)).substr(0, 2000), bits},
-        {"641 wide", BmpFileBytes(spec(641, 400)), width},
-        {"401 high", BmpFileBytes(spec(640, 401)), height},
-        {"zero width", BmpFileBytes(spec(0, 10)), format},
-        {"zero height", BmpFileBytes(spec(10, 0)), format},
-        {"top-down", BmpFileBytes(spec(10, -10)), format},
-        {"negative width", BmpFileBytes(spec(-10, 10)), format},
+        {"4 bits", file(10, 10, 4), bits},
+        {"24-bit 800 x 600", file(800, 600, 24).substr(0, 2000), bits},
+        {"641 wide", file(641, 400), width},
+        {"401 high", file(640, 401), height},
+        {"zero width", file(0, 10), format},
+        {"zero height", file(10, 0), format},
+        {"top-down", file(10, -10), format},
+        {"negative width", file(-10, 10), format},
         {"rows cut short", good.substr(0, good.size() - 1), unreadable},
         {"palette cut short", good.substr(0, 600), unreadable},
         {"header cut short", good.substr(0, 30), unreadable},

@@ -27,8 +27,9 @@ TEST_F(BmpShowTest, ShowsPicturesTheRightWayUpInTheirOwnColours) {
         ResetPc();
         std::memset(Video.frame, 0x77, sizeof Video.frame);
         // Padding bytes of 0xEE would show as a stripe beside the picture.
-        std::string file = BmpFileBytes(c.fields);
-        ASSERT_EQ(c.fields.padByte, 0xEE);
+        BmpFile fields = c.fields;
+        fields.padByte = 0xEE;
+        std::string file = BmpFileBytes(fields);
         if (c.fields.offBits) {
             // The rows stand at 1078 all the same: move them there.
             std::string rows = file.substr(*c.fields.offBits);
