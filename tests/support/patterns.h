@@ -9,7 +9,7 @@
 #include "devices/pc.h"
 
 // Pixel (x, y) = lowest + (x * xStep + y * yStep + offset [+ x >> bandShift])
-// mod span. With steps prime to 256 neighbours differ in both directions,
+// mod span. With odd steps neighbours differ in both directions,
 // so swapped, mirrored or skipped pixels show; the band term tells apart
 // columns that the steps alone would repeat (x and x + 256); a span below
 // 256 with lowest 1 keeps index 0 (transparent to sprites and cursors) out.
