@@ -7,8 +7,7 @@
 #include "fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    StartFuzzProgram();
-    WriteFuzzInput("in.bmp", data, size);
+    TakeFuzzInput("in.bmp", data, size);
     std::vector<ScriptStep> steps(8);
     for (ScriptStep& step : steps) step.keys = {KeyEsc};
     ScriptLoad(steps);

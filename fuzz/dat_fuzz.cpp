@@ -10,12 +10,8 @@
 #include "sprites/sprites.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    StartFuzzProgram();
-    WriteFuzzInput("in.dat", data, size);
-    RunGuarded([] {
-        DatPicture picture;
-        ReadDat("in.dat", picture);
-    });
+    TakeFuzzInput("in.dat", data, size);
+    ReadPictureGuarded(ReadDat, "in.dat");
     RunGuarded([] {
         LoadSprite("in.dat", 5);
         DrawSprite(5, 300, 190, "0");

@@ -49,6 +49,11 @@ void WriteFuzzInput(const char* name, const uint8_t* data, size_t size) {
     std::fclose(file);
 }
 
+void TakeFuzzInput(const char* name, const uint8_t* data, size_t size) {
+    StartFuzzProgram();
+    WriteFuzzInput(name, data, size);
+}
+
 void RunGuarded(const std::function<void()>& step) {
     try {
         step();
@@ -57,4 +62,11 @@ void RunGuarded(const std::function<void()>& step) {
     }
     for (int fd : OpenDescriptors())
         if (!baseDescriptors.count(fd)) close(fd);
+}
+
+void ReadPictureGuarded(const std::function<void(const std::string&, DatPicture&)>& reader, const char* name) {
+    RunGuarded([&] {
+        DatPicture picture;
+        reader(name, picture);
+    });
 }

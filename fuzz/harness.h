@@ -4,10 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+
+#include "formats/dat.h"
 
 // Starts the picture store and page store once, in a scratch directory.
 void StartFuzzProgram();
 // Writes the input bytes to the named file of the scratch directory.
 void WriteFuzzInput(const char* name, const uint8_t* data, size_t size);
+// Both of the above: the started program, and the input under that name.
+void TakeFuzzInput(const char* name, const uint8_t* data, size_t size);
 // Runs a step that may end through the run-time error stop.
 void RunGuarded(const std::function<void()>& step);
+// Reads the named file into a fresh DatPicture with the reader, guarded.
+void ReadPictureGuarded(const std::function<void(const std::string&, DatPicture&)>& reader, const char* name);

@@ -9,19 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "tests/support/fixture.h"
+#include "tests/support/test_files.h"
 
 namespace {
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 struct Sprite {
     int width = 0, height = 0;
@@ -29,11 +20,11 @@ struct Sprite {
 };
 
 Sprite ShippedSprite(const std::string& name) {
-    std::string bytes = FileBytes(SourceDir() + "/dat/" + name + ".dat");
+    std::string bytes = ReadTestFile(SourceDir() + "/dat/" + name + ".dat");
     Sprite sprite;
     if (bytes.size() < 4) return sprite;
-    sprite.width = (uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8) + 1;
-    sprite.height = (uint8_t(bytes[2]) | uint8_t(bytes[3]) << 8) + 1;
+    sprite.width = int(Le16At(bytes, 0)) + 1;
+    sprite.height = int(Le16At(bytes, 2)) + 1;
     sprite.pixels = bytes.substr(4);
     return sprite;
 }
@@ -54,7 +45,7 @@ TEST(ShippedArt, IsExactlyWhatTheSourcesGenerate) {
     ASSERT_TRUE(GenerateArt(SourceDir() + "/art/src", dir.path(), error)) << error;
     for (const std::string& name : AllArtFiles()) {
         std::string made = dir.Read(name + ".dat");
-        std::string shipped = FileBytes(SourceDir() + "/dat/" + name + ".dat");
+        std::string shipped = ReadTestFile(SourceDir() + "/dat/" + name + ".dat");
         ASSERT_FALSE(made.empty()) << name;
         EXPECT_TRUE(made == shipped) << "dat/" << name << ".dat differs from what art/src makes; run "
                                      << "build/artgen art/src dat";
@@ -63,7 +54,7 @@ TEST(ShippedArt, IsExactlyWhatTheSourcesGenerate) {
 
 TEST(ShippedArt, EveryFileHasTheLengthItsHeaderGives) {
     for (const std::string& name : AllArtFiles()) {
-        std::string bytes = FileBytes(SourceDir() + "/dat/" + name + ".dat");
+        std::string bytes = ReadTestFile(SourceDir() + "/dat/" + name + ".dat");
         ASSERT_GE(bytes.size(), 5u) << name;
         Sprite sprite = ShippedSprite(name);
         EXPECT_EQ(bytes.size(), 4u + size_t(sprite.width) * sprite.height) << name;

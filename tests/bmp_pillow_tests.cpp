@@ -13,7 +13,8 @@
 #include "dialogs/palettes.h"
 #include "dialogs/save.h"
 #include "formats/bmp.h"
-#include "tests/support/bmp_files.h"
+#include "tests/support/pictures.h"
+#include "tests/support/test_files.h"
 #include "tests/support/fixture.h"
 
 static const char* Python = "/usr/bin/python3";
@@ -83,16 +84,13 @@ TEST_F(PillowTest, OurWritersFilesReadTheSameInPillow) {
     struct Case {
         uint32_t w, h;
     } cases[] = {{3, 2}, {5, 7}, {1, 1}, {320, 200}, {640, 400}};
-    std::vector<uint8_t> paletteBytes = DistinctPalette();
     PaletteEntry palette[256];
-    for (int i = 0; i < 256; i++) palette[i] = {paletteBytes[4 * i], paletteBytes[4 * i + 1], paletteBytes[4 * i + 2], 0};
+    for (uint32_t i = 0; i < 256; i++) palette[i] = PaletteRamp{}.Entry(i);
     std::vector<uint8_t> rgb;
     for (int i = 0; i < 256; i++) rgb.insert(rgb.end(), {palette[i].red, palette[i].green, palette[i].blue});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        std::vector<uint8_t> pixels(size_t(c.w) * c.h);
-        for (uint32_t y = 0; y < c.h; y++)
-            for (uint32_t x = 0; x < c.w; x++) pixels[y * c.w + x] = PatternPixel(x, y);
+        std::vector<uint8_t> pixels = PatternPixels(c.w, c.h, PicturePattern);
         ASSERT_EQ(WriteBmpFile("w.bmp", c.w, c.h, palette, pixels.data(), c.w, true), 0);
         std::string out;
         ASSERT_TRUE(RunPython(DescribeBmp, "w.bmp", out)) << out;
@@ -125,7 +123,7 @@ TEST_F(PillowTest, SavedPictureReadsTheSameInPillow) {
     std::vector<uint8_t> rgb, pixels;
     for (int i = 0; i < 256; i++) rgb.insert(rgb.end(), {uint8_t(Video.dac[i][0] * 4), uint8_t(Video.dac[i][1] * 4), uint8_t(Video.dac[i][2] * 4)});
     for (uint32_t y = 0; y < 400; y++)
-        for (uint32_t x = 0; x < 320; x++) pixels.push_back(PatternPixel(x, y));
+        for (uint32_t x = 0; x < 320; x++) pixels.push_back(PicturePattern(x, y));
     EXPECT_EQ(lines[1], Hex(rgb));
     EXPECT_EQ(lines[2], Hex(pixels));
 }
@@ -162,7 +160,7 @@ TEST_F(PillowTest, PillowsFilesOpenWithTheirPixelsAndPalette) {
         bool same = true;
         for (int y = 0; y < 400 && same; y++)
             for (int x = 0; x < 640 && same; x++) {
-                uint8_t want = x < c.w && y < c.h ? uint8_t(PatternPixel(x, y) % c.colours) : 0;
+                uint8_t want = x < c.w && y < c.h ? uint8_t(PicturePattern(x, y) % c.colours) : 0;
                 same = GetPicturePixel(uint16_t(y), uint16_t(x)) == want;
                 EXPECT_TRUE(same) << "pixel " << x << "," << y;
             }

@@ -13,29 +13,26 @@
 #include <vector>
 
 #include "tests/support/fixture.h"
+#include "tests/support/test_files.h"
 
 class BmpTest : public ProgramTest {};
 
-static const uint8_t Example320x200[54] = {
-    0x42, 0x4D, 0x36, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x04, 0x00, 0x00,
-    0x28, 0x00, 0x00, 0x00, 0x40, 0x01, 0x00, 0x00, 0xC8, 0x00, 0x00, 0x00, 0x01, 0x00,
-    0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFA, 0x00, 0x00, 0x61, 0x0F, 0x00, 0x00,
-    0x61, 0x0F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-
 static std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-
-// Picture whose pixel (x, y) is distinct enough to catch swaps and skips.
-static std::vector<uint8_t> Pattern(uint32_t w, uint32_t h) {
-    std::vector<uint8_t> p(size_t(w) * h);
-    for (uint32_t y = 0; y < h; y++)
-        for (uint32_t x = 0; x < w; x++) p[size_t(y) * w + x] = uint8_t(x * 7 + y * 31 + 1);
-    return p;
-}
 
 TEST_F(BmpTest, HeaderOf320x200IsTheKnownBytes) {
     uint8_t bytes[54];
     BmpHeaderToBytes(MakeBmpHeader(320, 200), bytes);
-    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 54), std::vector<uint8_t>(Example320x200, Example320x200 + 54));
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 54), std::vector<uint8_t>(KnownHeader320x200, KnownHeader320x200 + 54));
+}
+
+TEST_F(BmpTest, TheTestFilesCarryTheKnownHeaderToo) {
+    // The fixtures of the readers' tests are built apart from the writer:
+    // by default they must be files of the subset all the same.
+    const std::string file = BmpFileBytes({.width = 320, .height = 200});
+    ASSERT_EQ(file.size(), 1078u + 64000u);
+    EXPECT_EQ(file.substr(0, 54), std::string(reinterpret_cast<const char*>(KnownHeader320x200), 54));
+    EXPECT_EQ(file.substr(54, 1024), TestPalette());
+    EXPECT_EQ(DatFileBytes(320, 200).substr(0, 4), std::string("\x3F\x01\xC7\x00", 4));
 }
 
 TEST_F(BmpTest, HeaderBytesRoundTripEveryFieldInItsPlace) {
@@ -82,7 +79,7 @@ TEST_F(BmpTest, WriterFileLengthsAndSizeFields) {
     } cases[] = {{640, 400, 256000}, {320, 200, 64000}, {320, 400, 128000}, {640, 200, 128000}, {3, 2, 8}, {5, 1, 8}, {1, 3, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        std::vector<uint8_t> pixels = Pattern(c.w, c.h);
+        std::vector<uint8_t> pixels = PatternPixels(c.w, c.h, FilePattern);
         ASSERT_EQ(WriteBmpFile("out.bmp", c.w, c.h, nullptr, pixels.data(), c.w, true), 0);
         std::vector<uint8_t> file = Bytes(dir.Read("out.bmp"));
         ASSERT_EQ(file.size(), 1078u + c.image);
@@ -315,7 +312,7 @@ TEST_F(BmpTest, FailedWritesLeaveTheTargetAndNoTemporaryFile) {
     // A full disk, as a file-size limit: the write fails part way and the
     // old file of that name is untouched.
     std::string kept = ExistingFile(dir, "pho/full.bmp");
-    std::vector<uint8_t> big = Pattern(640, 400);
+    std::vector<uint8_t> big = PatternPixels(640, 400, FilePattern);
     struct rlimit previous;
     getrlimit(RLIMIT_FSIZE, &previous);
     struct rlimit small = previous;

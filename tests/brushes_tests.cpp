@@ -15,11 +15,10 @@
 using Point = std::pair<int, int>;  // (x, y)
 using Points = std::set<Point>;
 
-class BrushTest : public ProgramTest {
+class BrushTest : public StartedTest {
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
-        StartUp(40);
+        StartedTest::SetUp();
         CanvasLeft = 0;
         DrawEnabled = 1;
         ZoomMode = 0;
@@ -29,6 +28,11 @@ protected:
         BackgroundColour = 31;
     }
 
+    // A fresh, empty picture for the next case.
+    static void StartOver() {
+        ResetPictureStore();
+        StartQuietly();
+    }
     // Every non-zero byte of the whole 640 x 400 picture, in picture coordinates.
     static Points PictureMarks() {
         Points marks;
@@ -71,8 +75,7 @@ static const LineCase LineCases[] = {
 
 TEST_F(BrushTest, LinesStampTheirIntegerPointsWithBothEnds) {
     for (const LineCase& c : LineCases) {
-        ResetPictureStore();
-        StartUp(40);
+        StartOver();
         DrawBrushLine(int16_t(c.x0 + 100), int16_t(c.y0 + 50), int16_t(c.x1 + 100),
                       int16_t(c.y1 + 50), 77);
         Points expected;
@@ -101,8 +104,7 @@ TEST_F(BrushTest, AStrokeThatDoesNotMoveStampsOnePoint) {
 
 TEST_F(BrushTest, SquarePensCoverTheirSizeRightOfAndBelowThePoint) {
     for (uint16_t pen = 0; pen <= 4; pen++) {
-        ResetPictureStore();
-        StartUp(40);
+        StartOver();
         PenKind = pen;
         StampPen(100, 200, 12);
         EXPECT_EQ(PictureMarks(), Block(200, 100, 200 + pen, 100 + pen)) << "pen " << pen;
@@ -142,8 +144,7 @@ TEST_F(BrushTest, StampsAreClippedToTheCanvas) {
         {0, 8, 32765, 10, {}},
     };
     for (const ClipCase& c : cases) {
-        ResetPictureStore();
-        StartUp(40);
+        StartOver();
         CanvasLeft = c.canvasLeft;
         PenKind = c.pen;
         StampPen(int16_t(c.y), int16_t(c.x), 12);
@@ -204,8 +205,7 @@ static const SprayCase SprayCases[] = {{5, 6}, {6, 12}, {7, 14}};
 
 TEST_F(BrushTest, SprayDotsFallInTheSquareRightOfAndBelowThePoint) {
     for (const SprayCase& c : SprayCases) {
-        ResetPictureStore();
-        StartUp(40);
+        StartOver();
         SeedRandomWith(1234 + c.pen);
         PenKind = c.pen;
         CurrentColour = 88;
@@ -223,8 +223,7 @@ TEST_F(BrushTest, SprayAtTheCornerPaintsOnlyWhenBothNumbersAreZero) {
     for (uint64_t seed = 0; seed < 400; seed++) {
         SeedRandomWith(seed);
         const int r1 = Random(6), r2 = Random(6), next = Random(6);
-        ResetPictureStore();
-        StartUp(40);
+        StartOver();
         SeedRandomWith(seed);
         StampPen(199, 319, 46);
         const bool both = r1 == 0 && r2 == 0;
@@ -289,8 +288,7 @@ TEST_F(BrushTest, ZoomStampsPaintOneMagnifiedPixel) {
         {8, 0, 4, 4, Block(1, 0, 7, 7)},
     };
     for (const ZoomCase& c : cases) {
-        ResetPictureStore();
-        StartUp(40);
+        StartOver();
         ZoomMode = 1;
         ZoomFactor = c.factor;
         CanvasLeft = c.canvasLeft;

@@ -13,14 +13,12 @@
 #include "devices/script.h"
 #include "editor/state.h"
 #include "tests/support/fixture.h"
+#include "tests/support/pictures.h"
 
-class CompositorTest : public ProgramTest {
+class CompositorTest : public StartedTest {
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
-        testing::internal::CaptureStdout();
-        StartUp(40);
-        testing::internal::GetCapturedStdout();
+        StartedTest::SetUp();
         ScriptLoad(std::vector<ScriptStep>(1000));
     }
     // A picture whose every pixel tells where it is, never 0.
@@ -30,10 +28,7 @@ protected:
                 Quadrant[q][i] = uint8_t(1 + (q * 61 + (i % 320) * 3 + (i / 320) * 7) % 255);
     }
     // The picture pixel at absolute picture point (X, Y).
-    static uint8_t PictureAt(int x, int y) {
-        int q = (x >= 320 ? 1 : 0) + (y >= 200 ? 2 : 0);
-        return Quadrant[q][(y % 200) * 320 + x % 320];
-    }
+    static uint8_t PictureAt(int x, int y) { return PicturePixelAt(x, y); }
 };
 
 TEST_F(CompositorTest, CursorOverOverlayOverPicture) {

@@ -11,25 +11,19 @@
 
 #include "devices/script.h"
 #include "tests/support/fixture.h"
+#include "tests/support/test_files.h"
 
 class DatTest : public ProgramTest {};
 
-static std::string Header(uint16_t maxX, uint16_t maxY) {
-    return {char(maxX & 0xFF), char(maxX >> 8), char(maxY & 0xFF), char(maxY >> 8)};
-}
-
 // Pixel (c, r) of the test pictures: distinct neighbours, never a run.
-static uint8_t TestPixel(uint32_t c, uint32_t r) { return uint8_t(c * 7 + r * 31 + 3); }
+static constexpr PixelPattern TestPixel{7, 31, 3};
 
 static std::string TestPixels(uint16_t maxX, uint16_t maxY) {
-    std::string bytes;
-    for (uint32_t r = 0; r <= maxY; r++)
-        for (uint32_t c = 0; c <= maxX; c++) bytes += char(TestPixel(c, r));
-    return bytes;
+    return DatFileBytes(uint32_t(maxX) + 1, uint32_t(maxY) + 1, TestPixel).substr(4);
 }
 
 TEST_F(DatTest, FileExistsOnlyForFilesThatOpen) {
-    dir.Write("dat/here.dat", Header(0, 0) + "x");
+    dir.Write("dat/here.dat", DatHeader(0, 0) + "x");
     std::filesystem::create_directories("dat/folder");
     // name              exists
     const struct {
@@ -53,7 +47,7 @@ TEST_F(DatTest, ReadsPicturesOfEverySize) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.maxX << " x " << c.maxY << " +" << c.trailer.size());
-        dir.Write("p.dat", Header(c.maxX, c.maxY) + TestPixels(c.maxX, c.maxY) + c.trailer);
+        dir.Write("p.dat", DatFileBytes(c.maxX + 1u, c.maxY + 1u, TestPixel) + c.trailer);
         DatPicture picture = {99, 99, {1, 2, 3}};
         ReadDat("p.dat", picture);
         EXPECT_EQ(picture.maxX, c.maxX);
@@ -88,7 +82,7 @@ TEST_F(DatTest, WriteThenReadGivesTheSamePicture) {
         DatPicture out = {c.maxX, c.maxY, std::vector<uint8_t>(pixels.begin(), pixels.end())};
         std::filesystem::create_directories("dat");
         WriteDat("dat\\w.dat", out);
-        EXPECT_EQ(dir.Read("dat/w.dat"), Header(c.maxX, c.maxY) + pixels);
+        EXPECT_EQ(dir.Read("dat/w.dat"), DatHeader(c.maxX, c.maxY) + pixels);
         DatPicture in;
         ReadDat("dat\\w.dat", in);
         EXPECT_EQ(in.maxX, c.maxX);
@@ -105,12 +99,12 @@ TEST_F(DatTest, OneByOneIsFiveBytes) {
 TEST_F(DatTest, WritingOverwritesAnExistingFile) {
     dir.Write("old.dat", std::string(500, 'z'));
     WriteDat("old.dat", {1, 0, {5, 6}});
-    EXPECT_EQ(dir.Read("old.dat"), Header(1, 0) + "\x05\x06");
+    EXPECT_EQ(dir.Read("old.dat"), DatHeader(1, 0) + "\x05\x06");
 }
 
 TEST_F(DatTest, PixelsTheCallerLeftOutAreWrittenAsZero) {
     WriteDat("short.dat", {2, 1, {9, 8}});
-    EXPECT_EQ(dir.Read("short.dat"), Header(2, 1) + std::string("\x09\x08\0\0\0\0", 6));
+    EXPECT_EQ(dir.Read("short.dat"), DatHeader(2, 1) + std::string("\x09\x08\0\0\0\0", 6));
 }
 
 TEST_F(DatTest, HeaderWordsAreLittleEndianBothWays) {
@@ -167,38 +161,32 @@ TEST_F(DatTest, ShortFilesStopWithError100) {
     } cases[] = {
         {"empty file", ""},
         {"half a header", std::string("\x01\x00", 2)},
-        {"one pixel missing", Header(319, 199) + std::string(63999, '\x01')},
-        {"header only", Header(3, 3)},
-        {"header of 65536 x 65536", Header(65535, 65535) + "abc"},
+        {"one pixel missing", DatHeader(319, 199) + std::string(63999, '\x01')},
+        {"header only", DatHeader(3, 3)},
+        {"header of 65536 x 65536", DatHeader(65535, 65535) + "abc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         dir.Write("cut.dat", c.bytes);
-        testing::internal::CaptureStderr();
-        int code = RunScripted([] {
+        auto [code, error] = StopOf([] {
             DatPicture picture;
             ReadDat("cut.dat", picture);
         });
-        std::string error = testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, 100);
         EXPECT_EQ(error.rfind("Runtime error 100", 0), 0u) << error;
     }
 }
 
 TEST_F(DatTest, AMissingFileStopsWithItsOpenError) {
-    testing::internal::CaptureStderr();
-    int code = RunScripted([] {
+    auto [code, error] = StopOf([] {
         DatPicture picture;
         ReadDat("missing.dat", picture);
     });
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, 2);
+    EXPECT_EQ(code, 2) << error;
 }
 
 TEST_F(DatTest, WritingIntoAMissingFolderStops) {
-    testing::internal::CaptureStderr();
-    int code = RunScripted([] { WriteDat("nofolder\\x.dat", {0, 0, {1}}); });
-    testing::internal::GetCapturedStderr();
+    int code = StopOf([] { WriteDat("nofolder\\x.dat", {0, 0, {1}}); }).first;
     EXPECT_NE(code, -1);
     EXPECT_NE(code, 0);
 }

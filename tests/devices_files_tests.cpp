@@ -95,12 +95,6 @@ TEST_F(FilesTest, ErrnoValuesMapToRunTimeErrorNumbers) {
     for (const auto& c : cases) EXPECT_EQ(RunErrorCode(c.errnoValue, c.writing), c.code) << c.errnoValue;
 }
 
-// Runs body and gives its exit code and what it wrote on standard error.
-static std::pair<int, std::string> StopOf(const std::function<void()>& body) {
-    testing::internal::CaptureStderr();
-    int code = RunScripted(body);
-    return {code, testing::internal::GetCapturedStderr()};
-}
 
 TEST_F(FilesTest, FailedOperationsStopWithTheirNumberAndLine) {
     dir.Write("short.dat", "ab");

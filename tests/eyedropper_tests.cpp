@@ -11,25 +11,18 @@
 #include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
-static uint8_t Pattern(int x, int y) { return uint8_t(x * 3 + y * 17 + 1); }
-
-class EyedropperTest : public ProgramTest {
+class EyedropperTest : public StartedTest {
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
-        StartUp(40);
-        FillPicture(Pattern);
+        StartedTest::SetUp();
+        FillPicture(PicturePattern);
         PanelsVisible = 1;
         CanvasLeft = 50;
         EyedropperActive = 1;
         DrawEnabled = 0;
         CurrentColour = 46;
     }
-    static int CursorCount() {
-        int count = 0;
-        for (int i = 0; i < ScreenBytes; i++) count += CursorLayer[i] != 0;
-        return count;
-    }
+    static int CursorCount() { return CountNonZero(CursorLayer); }
 };
 
 TEST_F(EyedropperTest, ALeftClickTakesThePicturePixelThroughTheView) {
@@ -39,7 +32,7 @@ TEST_F(EyedropperTest, ALeftClickTakesThePicturePixelThroughTheView) {
         ViewOrigin = origin;
         PutPointer(100, 50, ButtonLeftBit);
         RunEyedropper();
-        EXPECT_EQ(CurrentColour, Pattern(origin.x + 100, origin.y + 50));
+        EXPECT_EQ(CurrentColour, PicturePattern(origin.x + 100, origin.y + 50));
         EXPECT_EQ(EyedropperActive, 1);
         EXPECT_EQ(DrawEnabled, 0);
     }
@@ -49,7 +42,7 @@ TEST_F(EyedropperTest, DraggingKeepsPicking) {
     for (int x : {120, 121, 200}) {
         PutPointer(x, 90, ButtonLeftBit);
         RunEyedropper();
-        EXPECT_EQ(CurrentColour, Pattern(x, 90));
+        EXPECT_EQ(CurrentColour, PicturePattern(x, 90));
     }
 }
 
@@ -113,7 +106,7 @@ TEST_F(EyedropperTest, TheBoxIsLeftOutNearTheEdgesWhilePickingStillWorks) {
         PutPointer(c.x, c.y, ButtonLeftBit);
         RunEyedropper();
         EXPECT_EQ(CursorCount(), c.boxPixels);
-        EXPECT_EQ(CurrentColour, Pattern(c.x, c.y));
+        EXPECT_EQ(CurrentColour, PicturePattern(c.x, c.y));
         // Nothing spills into the start of the next rows.
         for (int y = 0; y < 200; y++) EXPECT_EQ(CursorLayer[y * 320], 0);
     }
@@ -139,14 +132,10 @@ TEST_F(EyedropperTest, DrawPickSwatchHonoursItsLimits) {
 
 // Editor sessions: the eyedropper switched on by its button.
 
-class EyedropperSessionTest : public ProgramTest {
+// The editor as its loop runs with the toolbar shown, over the pattern.
+class EyedropperSessionTest : public EditingTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        // The editor as its loop runs with the toolbar shown, over the pattern.
-        WriteBlankArt();
-        StartEditingOver(Pattern);
-    }
+    EyedropperSessionTest() : EditingTest(PicturePattern) {}
     static void EyedropperButton(Script& s) { Click(s, 13, 42); }
 };
 
@@ -163,22 +152,22 @@ TEST_F(EyedropperSessionTest, PickWithTheLeftButtonAndEndWithTheRight) {
     });
     Drag(s, 150, 90, 170, 90, 2);
     Check(s, [] {
-        EXPECT_EQ(CurrentColour, Pattern(16 + 170, 90));
-        EXPECT_EQ(Video.frame[98 * 320 + 182], Pattern(16 + 170, 90));
+        EXPECT_EQ(CurrentColour, PicturePattern(16 + 170, 90));
+        EXPECT_EQ(Video.frame[98 * 320 + 182], PicturePattern(16 + 170, 90));
     });
     Press(s, 200, 120, ButtonRightBit);
     Release(s);
     Check(s, [] {
         EXPECT_EQ(EyedropperActive, 0);
         EXPECT_EQ(DrawEnabled, 1);
-        EXPECT_EQ(CurrentColour, Pattern(186, 90));
+        EXPECT_EQ(CurrentColour, PicturePattern(186, 90));
         EXPECT_NE(Video.frame[127 * 320 + 211], 55) << "the box ends with the eyedropper";
     });
     EXPECT_TRUE(RunPasses(s));
     // Neither the picking nor the drag painted.
     ViewOrigin = {0, 0};
     for (int y = 0; y < 200; y++)
-        for (int x = 0; x < 320; x++) ASSERT_EQ(GetPicturePixel(uint16_t(y), uint16_t(x)), Pattern(x, y));
+        for (int x = 0; x < 320; x++) ASSERT_EQ(GetPicturePixel(uint16_t(y), uint16_t(x)), PicturePattern(x, y));
 }
 
 TEST_F(EyedropperSessionTest, NearTheEdgeTheBoxIsLeftOutButPickingWorks) {
@@ -188,13 +177,13 @@ TEST_F(EyedropperSessionTest, NearTheEdgeTheBoxIsLeftOutButPickingWorks) {
     Press(s, 300, 180);
     Release(s);
     Check(s, [] {
-        EXPECT_EQ(CurrentColour, Pattern(300, 180));
+        EXPECT_EQ(CurrentColour, PicturePattern(300, 180));
         // The frame is the picture, but for the current-colour box of the toolbar.
         int covered = 0;
         for (int y = 0; y < 200; y++)
             for (int x = 0; x < 320; x++) {
                 bool indicator = x >= 2 && x <= 21 && y >= 191 && y <= 197;
-                covered += !indicator && Video.frame[y * 320 + x] != Pattern(x, y);
+                covered += !indicator && Video.frame[y * 320 + x] != PicturePattern(x, y);
             }
         EXPECT_EQ(covered, 0);
     });
@@ -213,7 +202,7 @@ TEST_F(EyedropperSessionTest, InZoomEditingItPicksTheMagnifiedPixel) {
     Release(s);
     Check(s, [] {
         EXPECT_EQ(ZoomMode, 1);
-        EXPECT_EQ(CurrentColour, Pattern(200 + 150 / 8, 100 + 90 / 8));
+        EXPECT_EQ(CurrentColour, PicturePattern(200 + 150 / 8, 100 + 90 / 8));
     });
     EXPECT_TRUE(RunPasses(s));
 }

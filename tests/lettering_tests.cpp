@@ -8,24 +8,15 @@
 #include "devices/pc.h"
 #include "editor/state.h"
 #include "tests/support/fixture.h"
+#include "tests/support/pictures.h"
 
-class LetteringTest : public ProgramTest {
+class LetteringTest : public StartedTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        StartUp(40);
-    }
-
     // The glyph bit that character i (from 1) of the text puts at column
     // x + 8(i - 1) + (8 - b), row y + r.
     static bool GlyphBit(char c, int r, int b) {
         const unsigned char code = static_cast<unsigned char>(c);
         return code < 128 && ((GlyphTable[code * 8 + r] >> b) & 1);
-    }
-    static int CountNonZero(const uint8_t* layer) {
-        int n = 0;
-        for (int i = 0; i < 64000; i++) n += layer[i] != 0;
-        return n;
     }
     static void TypeKey(uint16_t word) {
         PushKey(word);

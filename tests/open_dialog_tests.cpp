@@ -14,9 +14,10 @@
 #include "dialogs/palettes.h"
 #include "editor/state.h"
 #include "formats/bmp.h"
-#include "tests/support/bmp_files.h"
 #include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
+#include "tests/support/pictures.h"
+#include "tests/support/test_files.h"
 
 class OpenDialogTest : public ProgramTest {
 protected:
@@ -207,31 +208,23 @@ TEST_F(OpenDialogTest, PictureDirTakesTheArgumentUnchanged) {
 }
 
 TEST_F(OpenDialogTest, EnterLoadsTheHighlightedFileAndTheDialogEnds) {
-    BmpSpec spec;
-    spec.width = 100;
-    spec.height = 50;
-    spec.palette = DistinctPalette();
     std::filesystem::create_directory("pho");
     dir.Write("pho/a.bmp", "not a picture");
-    dir.Write("pho/b.bmp", BmpFileBytes(spec));
+    dir.Write("pho/b.bmp", BmpFileBytes({.width = 100, .height = 50, .palette = RampPalette(), .pixel = PicturePattern}));
     MarkState();
     ScriptLoad(KeySteps({{KeyDown, nullptr}, {KeyEnter, nullptr}}));
     OpenDialog();
     EXPECT_EQ(LastKey, KeyEnter);
     EXPECT_EQ(ViewOrigin.x, 0);
     EXPECT_EQ(ViewOrigin.y, 0);
-    EXPECT_EQ(GetPicturePixel(49, 99), PatternPixel(99, 49));
+    EXPECT_EQ(GetPicturePixel(49, 99), PicturePattern(99, 49));
     EXPECT_EQ(WorkingPalette[7].red, 35);
 }
 
 TEST_F(OpenDialogTest, LongNamesAreCutInTheListButOpenWhole) {
-    BmpSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.pixels = {9, 8, 7, 6};
     std::filesystem::create_directory("pho");
     const std::string name = "a-rather-long-picture-name.bmp";
-    dir.Write("pho/" + name, BmpFileBytes(spec));
+    dir.Write("pho/" + name, BmpFileBytes({.width = 2, .height = 2, .pixels = {9, 8, 7, 6}}));
     ScriptLoad(KeySteps({{KeyEsc, nullptr}}));
     OpenDialog();
     EXPECT_TRUE(OverlayShowsText(16, 20, 31, 23, name.substr(0, 13)));
@@ -244,18 +237,14 @@ TEST_F(OpenDialogTest, LongNamesAreCutInTheListButOpenWhole) {
 }
 
 TEST_F(OpenDialogTest, SmallPictureLandsTopLeftOnAClearedPicture) {
-    BmpSpec spec;
-    spec.width = 100;
-    spec.height = 50;
-    spec.palette = DistinctPalette();
-    dir.Write("pho/small.bmp", BmpFileBytes(spec));
+    dir.Write("pho/small.bmp", BmpFileBytes({.width = 100, .height = 50, .palette = RampPalette(), .pixel = PicturePattern}));
     MarkState();
     LoadBmp("pho\\small.bmp");
     EXPECT_EQ(LastKey, KeyEsc);
     EXPECT_EQ(ViewOrigin.x, 0);
     EXPECT_EQ(ViewOrigin.y, 0);
     for (uint16_t y = 0; y < 50; y++)
-        for (uint16_t x = 0; x < 100; x++) ASSERT_EQ(GetPicturePixel(y, x), PatternPixel(x, y)) << x << "," << y;
+        for (uint16_t x = 0; x < 100; x++) ASSERT_EQ(GetPicturePixel(y, x), PicturePattern(x, y)) << x << "," << y;
     EXPECT_EQ(GetPicturePixel(0, 100), 0);
     EXPECT_EQ(GetPicturePixel(50, 0), 0);
     EXPECT_EQ(GetPicturePixel(399, 639), 0);
@@ -263,20 +252,13 @@ TEST_F(OpenDialogTest, SmallPictureLandsTopLeftOnAClearedPicture) {
 }
 
 TEST_F(OpenDialogTest, FullSizePictureFillsEveryQuadrant) {
-    BmpSpec spec;
-    spec.width = 640;
-    spec.height = 400;
-    dir.Write("pho/big.bmp", BmpFileBytes(spec));
+    dir.Write("pho/big.bmp", BmpFileBytes({.width = 640, .height = 400, .pixel = PicturePattern}));
     LoadBmp("pho\\big.bmp");
     EXPECT_TRUE(PictureHoldsPattern(0));
 }
 
 TEST_F(OpenDialogTest, OddWidthRowsSkipTheirPadding) {
-    BmpSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.pixels = {1, 2, 3, 4, 5, 6};
-    dir.Write("pho/odd.bmp", BmpFileBytes(spec));
+    dir.Write("pho/odd.bmp", BmpFileBytes({.width = 3, .height = 2, .pixels = {1, 2, 3, 4, 5, 6}}));
     LoadBmp("pho\\odd.bmp");
     EXPECT_EQ(GetPicturePixel(0, 0), 1);
     EXPECT_EQ(GetPicturePixel(0, 2), 3);
@@ -286,12 +268,11 @@ TEST_F(OpenDialogTest, OddWidthRowsSkipTheirPadding) {
 }
 
 TEST_F(OpenDialogTest, PaletteGoesShiftedToTheTableAndWholeToWorkingPalette) {
-    BmpSpec spec;
-    spec.palette = DistinctPalette();
-    spec.palette[4 * 10 + 0] = 1;
-    spec.palette[4 * 10 + 1] = 128;
-    spec.palette[4 * 10 + 2] = 255;
-    dir.Write("pho/pal.bmp", BmpFileBytes(spec));
+    BmpFile file{.palette = RampPalette()};
+    file.palette[4 * 10 + 0] = char(1);
+    file.palette[4 * 10 + 1] = char(128);
+    file.palette[4 * 10 + 2] = char(255);
+    dir.Write("pho/pal.bmp", BmpFileBytes(file));
     CapturePalette();
     PaletteEntry saved[256];
     std::memcpy(saved, SavedPalette, sizeof saved);
@@ -323,9 +304,7 @@ TEST_F(OpenDialogTest, CaptureAndRestoreBringBackTheColoursOfTheStart) {
     EXPECT_EQ(WorkingPalette[70].blue, (70 / 4) * 4);
     EXPECT_EQ(SavedPalette[70].blue, (70 / 4) * 4);
 
-    BmpSpec spec;
-    spec.palette = DistinctPalette();
-    dir.Write("pho/other.bmp", BmpFileBytes(spec));
+    dir.Write("pho/other.bmp", BmpFileBytes({.palette = RampPalette()}));
     LoadBmp("pho\\other.bmp");
     EXPECT_NE(std::memcmp(start, Video.dac, sizeof start), 0);
     RestorePalette();
@@ -340,16 +319,11 @@ TEST_F(OpenDialogTest, PaletteIsReadWhereTheFileSaysItIs) {
     } cases[] = {{"16 colours used", 40, 16}, {"124-byte header", 124, 0}, {"124-byte header, 2 colours", 124, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BmpSpec spec;
-        spec.width = 5;
-        spec.height = 3;
-        spec.infoSize = c.infoSize;
-        spec.colourCount = c.colourCount;
-        spec.palette = DistinctPalette();
         uint32_t entries = c.colourCount ? c.colourCount : 256;
-        spec.pixels.resize(15);
-        for (int i = 0; i < 15; i++) spec.pixels[i] = uint8_t(i % entries);
-        dir.Write("pho/p.bmp", BmpFileBytes(spec));
+        BmpFile file{.infoSize = c.infoSize, .width = 5, .height = 3, .clrUsed = c.colourCount,
+                     .palette = RampPalette().substr(0, 4 * entries)};
+        for (uint32_t i = 0; i < 15; i++) file.pixels.push_back(uint8_t(i % entries));
+        dir.Write("pho/p.bmp", BmpFileBytes(file));
         LoadBmp("pho\\p.bmp");
         for (uint32_t i = 0; i < 256; i++) {
             bool used = i < entries;
@@ -374,12 +348,8 @@ TEST_F(OpenDialogTest, RefusedFilesShowTheirMessageAndChangeOnlyTheView) {
         std::string bytes;
         std::vector<Line> lines;
     };
-    auto spec = [](int32_t w, int32_t h, uint16_t bits = 8) {
-        BmpSpec s;
-        s.width = w;
-        s.height = h;
-        s.bitCount = bits;
-        return s;
+    auto file = [](int32_t w, int32_t h, uint16_t bits = 8) {
+        return BmpFileBytes({.width = w, .height = h, .bitCount = bits});
     };
     const std::vector<Line> format = {{20, 100, 32, "Error: Niewlasciwy format pliku !!!"}, {10, 180, 29, "ESC = Aby wyjsc"}};
     const std::vector<Line> bits = {{20, 100, 32, "Error: Farbix obsluguje tylko"},
@@ -393,7 +363,7 @@ TEST_F(OpenDialogTest, RefusedFilesShowTheirMessageAndChangeOnlyTheView) {
                                       {5, 180, 19, "ESC = Aby wyjsc"}};
     const std::vector<Line> unreadable = {{20, 100, 32, "Error: Nie mozna odczytac pliku !!!"}, {10, 180, 29, "ESC = Aby wyjsc"}};
 
-    std::string good = BmpFileBytes(spec(100, 50));
+    std::string good = file(100, 50);
     std::string badType = good, reserved = good, planes = good, compressed = good, farRows = good;
     badType[0] = 'X';
     reserved[6] = 1;
@@ -405,14 +375,14 @@ TEST_F(OpenDialogTest, RefusedFilesShowTheirMessageAndChangeOnlyTheView) {
         {"reserved word", reserved, format},
         {"two planes", planes, format},
         {"compressed", compressed, format},
-        {"4 bits", BmpFileBytes(spec(10, 10, 4)), bits},
-        {"24-bit 800 x 600", BmpFileBytes(spec(800, 600, 24)).substr(0, 2000), bits},
-        {"641 wide", BmpFileBytes(spec(641, 400)), width},
-        {"401 high", BmpFileBytes(spec(640, 401)), height},
-        {"zero width", BmpFileBytes(spec(0, 10)), format},
-        {"zero height", BmpFileBytes(spec(10, 0)), format},
-        {"top-down", BmpFileBytes(spec(10, -10)), format},
-        {"negative width", BmpFileBytes(spec(-10, 10)), format},
+        {"4 bits", file(10, 10, 4), bits},
+        {"24-bit 800 x 600", file(800, 600, 24).substr(0, 2000), bits},
+        {"641 wide", file(641, 400), width},
+        {"401 high", file(640, 401), height},
+        {"zero width", file(0, 10), format},
+        {"zero height", file(10, 0), format},
+        {"top-down", file(10, -10), format},
+        {"negative width", file(-10, 10), format},
         {"rows cut short", good.substr(0, good.size() - 1), unreadable},
         {"palette cut short", good.substr(0, 600), unreadable},
         {"header cut short", good.substr(0, 30), unreadable},
@@ -468,21 +438,16 @@ TEST_F(OpenDialogTest, MessageWaitSleepsUntilAKeyAndAnyKeyEndsIt) {
 TEST_F(OpenDialogTest, AcceptedSizesAtTheLimits) {
     for (auto [w, h] : {std::pair{640, 400}, {320, 201}, {1, 1}, {641 - 1, 1}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        BmpSpec spec;
-        spec.width = w;
-        spec.height = h;
-        dir.Write("pho/ok.bmp", BmpFileBytes(spec));
+        dir.Write("pho/ok.bmp", BmpFileBytes({.width = w, .height = h, .pixel = PicturePattern}));
         FillPictureWithPattern(9);
         LoadBmp("pho\\ok.bmp");
-        EXPECT_EQ(GetPicturePixel(uint16_t(h - 1), uint16_t(w - 1)), PatternPixel(w - 1, h - 1));
+        EXPECT_EQ(GetPicturePixel(uint16_t(h - 1), uint16_t(w - 1)), PicturePattern(w - 1, h - 1));
         EXPECT_EQ(OverlayLayer[0], 0);  // no message page
     }
 }
 
 TEST_F(OpenDialogTest, ReadOnlyFilesOpen) {
-    BmpSpec spec;
-    spec.pixels = std::vector<uint8_t>(12, 42);
-    dir.Write("pho/ro.bmp", BmpFileBytes(spec));
+    dir.Write("pho/ro.bmp", BmpFileBytes({.pixels = std::vector<uint8_t>(12, 42)}));
     chmod("pho/ro.bmp", 0444);
     LoadBmp("pho\\ro.bmp");
     EXPECT_EQ(GetPicturePixel(2, 3), 42);
@@ -522,9 +487,7 @@ TEST_F(OpenDialogSession, TheKeyThatClosesAMessageDoesNotActOnTheEditor) {
 }
 
 TEST_F(OpenDialogSession, ThePaletteButtonAfterALoadBringsBackTheStartColours) {
-    BmpSpec spec;
-    spec.palette = DistinctPalette();
-    dir.Write("pho/pal.bmp", BmpFileBytes(spec));
+    dir.Write("pho/pal.bmp", BmpFileBytes({.palette = RampPalette()}));
     uint8_t start[256][3];
     Script s;
     StartWithToolbar(s);

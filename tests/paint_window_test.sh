@@ -7,8 +7,7 @@ build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 source "$source_dir/tests/lib/paint_session.sh"
 
-xvfb_start || exit 1
-paint_run_dir
+paint_session_begin
 paint_start
 
 # Any key but 1 and 2 leaves the plain colours; the splash follows.

@@ -12,7 +12,8 @@
 #include "tests/support/editor_script.h"
 #include "tests/support/fixture.h"
 
-static uint8_t Pattern(int x, int y) { return uint8_t(x * 5 + y * 11 + (x >> 8) + 3); }
+// Columns 256 apart differ too: the preview shows all 640.
+static constexpr PixelPattern Pattern{5, 11, 3, 8};
 
 class PreviewTest : public ProgramTest {
 protected:
@@ -21,7 +22,7 @@ protected:
         StartUp(40);
         FillPicture(Pattern);
         for (int i = 0; i < 256; i++)
-            WorkingPalette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 5), 0};
+            WorkingPalette[i] = PaletteRamp{}.Entry(uint32_t(i));
         Mouse.x = 10;
         Mouse.y = 55;
         Mouse.buttons = ButtonLeftBit;   // the click on the preview button is still held
@@ -147,15 +148,14 @@ TEST_F(PreviewTest, EnterAndLeaveLoadTheWorkingPaletteAfterTheModeSet) {
 
 // Editor sessions: the preview opened with its toolbar button.
 
-class PreviewSessionTest : public ProgramTest {
+// The editor as its loop runs with the toolbar shown, over the pattern.
+class PreviewSessionTest : public EditingTest {
 protected:
+    PreviewSessionTest() : EditingTest(Pattern) {}
     void SetUp() override {
-        ProgramTest::SetUp();
-        // The editor as its loop runs with the toolbar shown, over the pattern.
-        WriteBlankArt();
-        StartEditingOver(Pattern);
+        EditingTest::SetUp();
         for (int i = 0; i < 256; i++)
-            WorkingPalette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 5), 0};
+            WorkingPalette[i] = PaletteRamp{}.Entry(uint32_t(i));
     }
 };
 

@@ -33,23 +33,15 @@ static PixelSet Frame(int x1, int y1, int x2, int y2) {
     return frame;
 }
 
-class RectTest : public ProgramTest {
+class RectTest : public CanvasToolTest {
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
-        StartUp(40);
-        ResetRectangleTool();
+        CanvasToolTest::SetUp();
         PanelsVisible = 1;
         CanvasLeft = 50;
         CurrentColour = 77;
         RectToolActive = 1;
         DrawEnabled = 0;
-        // Every wait for release ends at its first poll.
-        ScriptLoad(std::vector<ScriptStep>(64, Buttons(0)));
-    }
-    void TearDown() override {
-        ResetRectangleTool();
-        ProgramTest::TearDown();
     }
 
     static void Anchored(int x, int y) {
@@ -289,19 +281,10 @@ TEST_F(RectTest, AnAnchorPastTheScreenDrawsOnlyOnTheScreen) {
 
 // Editor sessions: the rectangle tool opened and used through the toolbar.
 
-class RectSessionTest : public ProgramTest {
+// The editor as its loop runs with the toolbar shown, over a picture of 9.
+class RectSessionTest : public EditingTest {
 protected:
-    // The editor as its loop runs with the toolbar shown, over a picture of 9.
-    void SetUp() override {
-        ProgramTest::SetUp();
-        WriteBlankArt();
-        StartEditingOver([](int, int) { return uint8_t(9); });
-        ResetRectangleTool();
-    }
-    void TearDown() override {
-        ResetRectangleTool();
-        ProgramTest::TearDown();
-    }
+    RectSessionTest() : EditingTest([](int, int) { return uint8_t(9); }) {}
     // Frame pixels of the colour, outside the current-colour box of the toolbar.
     static PixelSet FramePixels(uint8_t colour) {
         PixelSet found;

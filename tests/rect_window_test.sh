@@ -8,8 +8,7 @@ build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 source "$source_dir/tests/lib/paint_session.sh"
 
-xvfb_start || exit 1
-paint_run_dir
+paint_session_begin
 mkdir pho
 paint_start
 paint_past_start_picture   # plain palette

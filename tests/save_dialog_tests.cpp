@@ -16,8 +16,9 @@
 #include "dialogs/palettes.h"
 #include "editor/state.h"
 #include "formats/bmp.h"
-#include "tests/support/bmp_files.h"
 #include "tests/support/fixture.h"
+#include "tests/support/pictures.h"
+#include "tests/support/test_files.h"
 
 // Key words of the keys typed here.
 enum : uint16_t {
@@ -217,7 +218,7 @@ TEST_F(SaveDialogTest, EachResolutionSavesItsTopLeftPart) {
         EXPECT_EQ(header.biHeight, int32_t(c.h));
         bool same = true;
         for (uint32_t y = 0; y < c.h && same; y++)
-            for (uint32_t x = 0; x < c.w && same; x++) same = pixels[y * c.w + x] == PatternPixel(x, y);
+            for (uint32_t x = 0; x < c.w && same; x++) same = pixels[y * c.w + x] == PicturePattern(x, y);
         EXPECT_TRUE(same);
     }
 }
@@ -243,10 +244,9 @@ TEST_F(SaveDialogTest, SavedPaletteIsTheColourTableTimesFour) {
 }
 
 TEST_F(SaveDialogTest, LoadedFullChannelComesBackAs252) {
-    BmpSpec spec;
-    spec.palette = DistinctPalette();
-    spec.palette[4 * 3 + 1] = 255;
-    dir.Write("pho/in.bmp", BmpFileBytes(spec));
+    BmpFile file{.palette = RampPalette()};
+    file.palette[4 * 3 + 1] = char(255);
+    dir.Write("pho/in.bmp", BmpFileBytes(file));
     LoadBmp("pho\\in.bmp");
     ScriptLoad({KeyStep(KeyRes2), {}, {}});
     SaveBmp("out");
@@ -257,10 +257,10 @@ TEST_F(SaveDialogTest, LoadedFullChannelComesBackAs252) {
 }
 
 TEST_F(SaveDialogTest, ReservedBytesOfALoadedFileAreSavedAsZero) {
-    BmpSpec spec;
-    spec.palette = DistinctPalette();
-    for (int i = 0; i < 256; i++) spec.palette[4 * i + 3] = uint8_t(i | 1);
-    dir.Write("pho/in.bmp", BmpFileBytes(spec));
+    BmpFile file;
+    file.palette = RampPalette();
+    for (int i = 0; i < 256; i++) file.palette[4 * i + 3] = char(i | 1);
+    dir.Write("pho/in.bmp", BmpFileBytes(file));
     LoadBmp("pho\\in.bmp");
     ScriptLoad({KeyStep(KeyRes2), {}, {}});
     SaveBmp("out");

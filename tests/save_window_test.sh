@@ -14,20 +14,7 @@ start_paint() {
     paint_show_toolbar
 }
 
-# Pixel (x, y) of a saved 8-bit BMP, and its size, read without any library.
-bmp_pixel() {
-    /usr/bin/python3 - "$1" "$2" "$3" <<'EOF'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-w, h = struct.unpack('<ii', data[18:26])
-off = struct.unpack('<I', data[10:14])[0]
-x, y = int(sys.argv[2]), int(sys.argv[3])
-print(data[off + (h - 1 - y) * ((w + 3) // 4 * 4) + x])
-EOF
-}
-
-xvfb_start || exit 1
-paint_run_dir
+paint_session_begin
 mkdir pho
 
 start_paint

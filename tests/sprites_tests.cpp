@@ -14,31 +14,20 @@
 #include "devices/script.h"
 #include "sprites/ems.h"
 #include "tests/support/fixture.h"
+#include "tests/support/pictures.h"
+#include "tests/support/test_files.h"
 
-class SpritesTest : public ProgramTest {
+class SpritesTest : public StartedTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        testing::internal::CaptureStdout();
-        StartUp(40);
-        testing::internal::GetCapturedStdout();
-    }
-    // A DAT file whose pixel (c, r) is Pixel(c, r).
+    // A DAT file whose pixel (c, r) is Pixel(c, r, seed).
     void WriteSprite(const std::string& name, uint16_t maxX, uint16_t maxY, int seed = 0) {
-        std::string bytes = {char(maxX & 0xFF), char(maxX >> 8), char(maxY & 0xFF), char(maxY >> 8)};
-        for (uint32_t r = 0; r <= maxY; r++)
-            for (uint32_t c = 0; c <= maxX; c++) bytes += char(Pixel(c, r, seed));
-        dir.Write(name, bytes);
+        dir.Write(name, DatFileBytes(uint32_t(maxX) + 1, uint32_t(maxY) + 1, SpritePattern(seed)));
     }
-    // Distinct, never 0.
-    static uint8_t Pixel(uint32_t c, uint32_t r, int seed = 0) {
-        return uint8_t(1 + (c * 3 + r * 17 + uint32_t(seed) * 101) % 250);
+    // Distinct, never 0 (the transparent index); each seed its own.
+    static constexpr PixelPattern SpritePattern(int seed) {
+        return {.xStep = 3, .yStep = 17, .offset = uint32_t(seed) * 101, .span = 250, .lowest = 1};
     }
-    static int CountNonZero(const uint8_t* layer) {
-        int count = 0;
-        for (int i = 0; i < ScreenBytes; i++) count += layer[i] != 0;
-        return count;
-    }
+    static uint8_t Pixel(uint32_t c, uint32_t r, int seed = 0) { return SpritePattern(seed)(c, r); }
 };
 
 TEST_F(SpritesTest, LoadStoresSizesAndPixelsInTheSlotPage) {
@@ -106,10 +95,8 @@ TEST_F(SpritesTest, ALargerFileIsCutToThePage) {
 }
 
 TEST_F(SpritesTest, AShortFileStopsWithError100AfterStoringItsSizes) {
-    dir.Write("dat/cut.dat", std::string("\x03\x00\x03\x00\x01\x02\x03", 7));
-    testing::internal::CaptureStderr();
-    int code = RunScripted([] { LoadSprite("dat\\cut.dat", 4); });
-    testing::internal::GetCapturedStderr();
+    dir.Write("dat/cut.dat", DatHeader(3, 3) + "\x01\x02\x03");
+    int code = StopOf([] { LoadSprite("dat\\cut.dat", 4); }).first;
     EXPECT_EQ(code, 100);
     EXPECT_EQ(SpriteMaxX[4], 3);
     EmsMapPage(4, 1);
@@ -117,11 +104,9 @@ TEST_F(SpritesTest, AShortFileStopsWithError100AfterStoringItsSizes) {
 }
 
 TEST_F(SpritesTest, ABigFileShortOfItsHeaderStopsToo) {
-    std::string bytes = std::string("\xC7\x00\x63\x00", 4) + std::string(17000, '\x05');
+    std::string bytes = DatHeader(199, 99) + std::string(17000, '\x05');
     dir.Write("dat/cut.dat", bytes);
-    testing::internal::CaptureStderr();
-    int code = RunScripted([] { LoadSprite("dat\\cut.dat", 4); });
-    testing::internal::GetCapturedStderr();
+    int code = StopOf([] { LoadSprite("dat\\cut.dat", 4); }).first;
     EXPECT_EQ(code, 100);
 }
 
@@ -144,9 +129,7 @@ TEST_F(SpritesTest, IdsPastTheLastPageReport138) {
 
 TEST_F(SpritesTest, IdsPastTheSizeTablesWriteNothingOutsideThem) {
     ResetProgramState();
-    testing::internal::CaptureStdout();
-    StartUp(80);
-    testing::internal::GetCapturedStdout();
+    StartQuietly(80);
     WriteSprite("dat/a.dat", 3, 3);
     uint16_t before[SpriteSlots + 1];
     std::memcpy(before, SpriteMaxX, sizeof before);
@@ -185,7 +168,7 @@ TEST_F(SpritesTest, KeyTextsConvertLikeNumbers) {
 
 TEST_F(SpritesTest, TheKeyChoosesTheTransparentIndex) {
     // 3 x 1 sprite: pixels 0, 31, 44
-    dir.Write("dat/k.dat", std::string("\x02\x00\x00\x00\x00\x1F\x2C", 7));
+    dir.Write("dat/k.dat", DatHeader(2, 0) + std::string("\x00\x1F\x2C", 3));
     LoadSprite("dat\\k.dat", 3);
     // key     overlay after drawing over 9, 9, 9
     const struct {
@@ -241,7 +224,7 @@ TEST_F(SpritesTest, SpritesClipPixelByPixelWithWrappingPositions) {
 }
 
 TEST_F(SpritesTest, TheCursorSpriteNeverWritesIndexZero) {
-    dir.Write("dat/c.dat", std::string("\x03\x00\x00\x00\x00\x06\x00\x07", 8));
+    dir.Write("dat/c.dat", DatHeader(3, 0) + std::string("\x00\x06\x00\x07", 4));
     LoadSprite("dat\\c.dat", 2);
     std::memset(CursorLayer, 0x55, 4);
     DrawCursorSprite(2, 0, 0);
@@ -275,9 +258,7 @@ TEST_F(SpritesTest, Slot17HoldsP1WhenItExistsElseSpr) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.p1);
         ResetProgramState();
-        testing::internal::CaptureStdout();
-        StartUp(40);
-        testing::internal::GetCapturedStdout();
+        StartQuietly();
         std::filesystem::remove_all("dat");
         WriteSprite("dat/spr.dat", 3, 1, 1);
         if (c.p1) WriteSprite("dat/p1.dat", 5, 2, 2);

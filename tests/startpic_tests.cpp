@@ -13,20 +13,16 @@
 #include "editor/lettering.h"
 #include "editor/state.h"
 #include "tests/support/fixture.h"
+#include "tests/support/pictures.h"
+#include "tests/support/test_files.h"
 
 // The value of file pixel (x, y): distinct and never 0.
-static uint8_t FilePixel(int x, int y) { return uint8_t((x * 7 + y * 13) % 251 + 1); }
+static constexpr PixelPattern FilePixel{.xStep = 7, .yStep = 13, .span = 251, .lowest = 1};
 
-// A DAT file: MaxX and MaxY little-endian, then the pixels row by row.
-static std::string DatBytes(int width, int height, int missing = 0) {
-    std::string bytes;
-    bytes += char((width - 1) & 0xFF);
-    bytes += char((width - 1) >> 8);
-    bytes += char((height - 1) & 0xFF);
-    bytes += char((height - 1) >> 8);
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) bytes += char(FilePixel(x, y));
-    bytes.resize(bytes.size() - size_t(missing));
+// A DAT file of the pattern, less its last `missing` bytes.
+static std::string DatBytes(uint32_t width, uint32_t height, size_t missing = 0) {
+    std::string bytes = DatFileBytes(width, height, FilePixel);
+    bytes.resize(bytes.size() - missing);
     return bytes;
 }
 
@@ -49,9 +45,6 @@ protected:
     void TearDown() override {
         std::memset(StartPalette, 0, sizeof StartPalette);
         ProgramTest::TearDown();
-    }
-    static uint8_t PicturePixel(int x, int y) {
-        return Quadrant[(x >= 320) + 2 * (y >= 200)][(y % 200) * 320 + x % 320];
     }
     // The colour table that the variant gives from the table set up above.
     static bool TableShowsVariant(int variant) {
@@ -157,9 +150,7 @@ TEST_F(StartPictureTest, AShortFileEndsWithRunTimeError100) {
     const Case cases[] = {{DatBytes(10, 10, 1)}, {DatBytes(10, 10, 100)}, {std::string("\x09\x00", 2)}};
     for (const Case& c : cases) {
         dir.Write("dat/new.dat", c.bytes);
-        testing::internal::CaptureStderr();
-        const int code = RunScripted([] { LoadStartPicture("dat\\new.dat"); });
-        const std::string err = testing::internal::GetCapturedStderr();
+        const auto [code, err] = StopOf([] { LoadStartPicture("dat\\new.dat"); });
         EXPECT_EQ(code, 100) << c.bytes.size() << " bytes";
         EXPECT_EQ(err.rfind("Runtime error 100", 0), 0u) << err;
     }
@@ -170,7 +161,7 @@ TEST_F(StartPictureTest, PixelsBeyondThePictureAreDropped) {
     LoadStartPicture("big.dat");
     for (int y = 0; y < 400; y++)
         for (int x = 0; x < 640; x++)
-            ASSERT_EQ(PicturePixel(x, y), FilePixel(x, y)) << "(" << x << "," << y << ")";
+            ASSERT_EQ(PicturePixelAt(x, y), FilePixel(x, y)) << "(" << x << "," << y << ")";
 }
 
 TEST_F(StartPictureTest, AFullSizePictureKeepsItsOtherQuadrantsAfterTheSplash) {
@@ -180,10 +171,10 @@ TEST_F(StartPictureTest, AFullSizePictureKeepsItsOtherQuadrantsAfterTheSplash) {
     for (int y = 0; y < 400; y++)
         for (int x = 0; x < 640; x++)
             if (x >= 320 || y >= 200) {
-                ASSERT_EQ(PicturePixel(x, y), FilePixel(x, y)) << "(" << x << "," << y << ")";
+                ASSERT_EQ(PicturePixelAt(x, y), FilePixel(x, y)) << "(" << x << "," << y << ")";
             }
-    EXPECT_EQ(PicturePixel(0, 0), 31);
-    EXPECT_EQ(PicturePixel(319, 199), 31);
+    EXPECT_EQ(PicturePixelAt(0, 0), 31);
+    EXPECT_EQ(PicturePixelAt(319, 199), 31);
 }
 
 class SplashTest : public StartPictureTest {};

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "tests/support/fixture.h"
-#include "tests/tools_run.h"
+#include "tests/support/tool_run.h"
 #include "tools/bmp2dat/bmp2dat.h"
 #include "tools/dat2bmp/dat2bmp.h"
 
@@ -27,12 +27,12 @@ void ExpectDatHolds(const std::string& dat, uint32_t width, uint32_t height) {
     EXPECT_EQ(Le16At(dat, 2), height - 1);
     for (uint32_t y = 0; y < height; y++)
         for (uint32_t x = 0; x < width; x++)
-            ASSERT_EQ(ByteAt(dat, 4 + size_t(y) * width + x), TestPixel(x, y))
+            ASSERT_EQ(ByteAt(dat, 4 + size_t(y) * width + x), FilePattern(x, y))
                 << "pixel " << x << ", " << y;
 }
 
 TEST_F(Bmp2DatTest, ConvertsAFullScreenPictureAndShowsItInTheDefaultColours) {
-    dir.Write("pic.bmp", MakeBmp({.width = 320, .height = 200}));
+    dir.Write("pic.bmp", BmpFileBytes({.width = 320, .height = 200}));
     ToolRun run = RunTool(RunBmp2Dat, "pic.bmp\nout.dat\n\n");
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, Title + AskBmp + AskDat + SizeLine(319, 199));
@@ -40,7 +40,7 @@ TEST_F(Bmp2DatTest, ConvertsAFullScreenPictureAndShowsItInTheDefaultColours) {
     ASSERT_EQ(dat.size(), 64004u);
     EXPECT_EQ(dat.substr(0, 4), std::string("\x3F\x01\xC7\x00", 4));
     ExpectDatHolds(dat, 320, 200);
-    EXPECT_TRUE(ScreenShows(320, 200, TestPixel));
+    EXPECT_TRUE(ScreenShows(320, 200, FilePattern));
     EXPECT_EQ(std::memcmp(Video.dac, DefaultDac, sizeof Video.dac), 0);
     EXPECT_EQ(Video.mode, ModeText);
 }
@@ -60,23 +60,23 @@ TEST_F(Bmp2DatTest, DropsRowPaddingAndFindsRowsThroughTheirOffset) {
         {5, 3, 1200, 19},   // rows after a gap
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SCOPED_TRACE(SizeName(c.width, c.height));
         ResetPc();
-        dir.Write("pic.bmp", MakeBmp({.offBits = c.offBits, .width = c.width, .height = c.height}));
+        dir.Write("pic.bmp", BmpFileBytes({.offBits = c.offBits, .width = c.width, .height = c.height}));
         ToolRun run = RunTool(RunBmp2Dat, "pic.bmp\nout.dat\n\n");
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(run.out, Title + AskBmp + AskDat + SizeLine(c.width - 1, c.height - 1));
         std::string dat = dir.Read("out.dat");
         EXPECT_EQ(dat.size(), c.datBytes);
         ExpectDatHolds(dat, uint32_t(c.width), uint32_t(c.height));
-        EXPECT_TRUE(ScreenShows(uint32_t(c.width), uint32_t(c.height), TestPixel));
+        EXPECT_TRUE(ScreenShows(uint32_t(c.width), uint32_t(c.height), FilePattern));
     }
 }
 
 TEST_F(Bmp2DatTest, RefusesWhatItCannotConvertAndMakesNoDatFile) {
     struct Case {
         const char* what;
-        BmpFields fields;
+        BmpFile fields;
     };
     const Case cases[] = {
         {"640 x 400", {.width = 640, .height = 400}},
@@ -96,7 +96,7 @@ TEST_F(Bmp2DatTest, RefusesWhatItCannotConvertAndMakesNoDatFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetPc();
-        dir.Write("bad.bmp", MakeBmp(c.fields));
+        dir.Write("bad.bmp", BmpFileBytes(c.fields));
         ToolRun run = RunTool(RunBmp2Dat, "bad.bmp\nout.dat\n\n");
         EXPECT_EQ(run.code, 1);
         EXPECT_EQ(run.out, Title + AskBmp + Refusal);
@@ -108,7 +108,7 @@ TEST_F(Bmp2DatTest, RefusesWhatItCannotConvertAndMakesNoDatFile) {
 }
 
 TEST_F(Bmp2DatTest, KeepsTheFirst15CharactersOfTheBmpNameAnd255OfTheDatName) {
-    dir.Write("abcdefghijklmno", MakeBmp({.width = 2, .height = 2}));
+    dir.Write("abcdefghijklmno", BmpFileBytes({.width = 2, .height = 2}));
     std::string longName(300, 'd');
     ToolRun run = RunTool(RunBmp2Dat, "abcdefghijklmnopqrs.bmp\n" + longName + "\n\n");
     EXPECT_EQ(run.code, 0);
@@ -117,37 +117,26 @@ TEST_F(Bmp2DatTest, KeepsTheFirst15CharactersOfTheBmpNameAnd255OfTheDatName) {
 }
 
 TEST_F(Bmp2DatTest, MissingOrShortFilesStopWithTheRunTimeError) {
-    struct Case {
-        const char* what;
-        size_t length;   // bytes kept of a 30 x 10 file; 0: no file
-        int code;
-    };
-    const Case cases[] = {
+    // Bytes kept of a 30 x 10 file.
+    const std::vector<ShortFileCase> cases = {
         // what            length        code
         {"no file", 0, 2},
         {"half a header", 20, 100},
         {"half a palette", 500, 100},
         {"short rows", 1078 + 319, 100},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::remove("pic.bmp");
-        if (c.length) dir.Write("pic.bmp", MakeBmp({.width = 30, .height = 10}).substr(0, c.length));
-        ToolRun run = RunTool(RunBmp2Dat, "pic.bmp\nout.dat\n\n");
-        EXPECT_EQ(run.code, c.code);
-        EXPECT_EQ(run.out, Title + AskBmp);
-        EXPECT_FALSE(std::filesystem::exists("out.dat"));
-    }
+    ExpectShortFilesStop(RunBmp2Dat, "pic.bmp\nout.dat\n\n", "pic.bmp", BmpFileBytes({.width = 30, .height = 10}),
+                         cases, [](const ToolRun& run) {
+                             EXPECT_EQ(run.out, Title + AskBmp);
+                             EXPECT_FALSE(std::filesystem::exists("out.dat"));
+                         });
 }
 
 TEST_F(Bmp2DatTest, ADatPictureComesBackByteForByteThroughBothConverters) {
-    struct Case {
-        uint32_t width, height;
-    };
-    const Case cases[] = {{320, 200}, {3, 2}, {1, 1}, {30, 10}, {17, 5}, {2, 199}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        std::string original = MakeDat(c.width, c.height);
+    const PictureSize cases[] = {{320, 200}, {3, 2}, {1, 1}, {30, 10}, {17, 5}, {2, 199}};
+    for (const PictureSize& c : cases) {
+        SCOPED_TRACE(SizeName(c.width, c.height));
+        std::string original = DatFileBytes(c.width, c.height);
         dir.Write("a.dat", original);
         EXPECT_EQ(RunTool(RunDat2Bmp, "a.dat\nb.bmp\n\n").code, 0);
         EXPECT_EQ(RunTool(RunBmp2Dat, "b.bmp\nc.dat\n\n").code, 0);

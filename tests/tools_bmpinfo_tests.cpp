@@ -1,8 +1,9 @@
 // bmpinfo: the header listing and the raw copy of the pixel bytes.
 #include <cstring>
+#include <optional>
 
 #include "tests/support/fixture.h"
-#include "tests/tools_run.h"
+#include "tests/support/tool_run.h"
 #include "tools/bmpinfo/bmpinfo.h"
 
 namespace {
@@ -34,16 +35,8 @@ std::string Listing(const std::vector<std::string>& values) {
     return text + "\nNacisnij jakis klawisz, aby zobaczyc obrazek...\n";
 }
 
-void ExpectDacHolds(const std::string& palette) {
-    for (int i = 0; i < 256; i++) {
-        EXPECT_EQ(Video.dac[i][0], ByteAt(palette, i * 4 + 2) >> 2) << "red of " << i;
-        EXPECT_EQ(Video.dac[i][1], ByteAt(palette, i * 4 + 1) >> 2) << "green of " << i;
-        EXPECT_EQ(Video.dac[i][2], ByteAt(palette, i * 4 + 0) >> 2) << "blue of " << i;
-    }
-}
-
 TEST_F(BmpInfoTest, ListsAPaintPictureAndCopiesItsBytesUpsideDown) {
-    std::string file = MakeBmp({.width = 320, .height = 200});
+    std::string file = BmpFileBytes({.width = 320, .height = 200});
     dir.Write("Test.bmp", file);
     ToolRun run = RunTool(RunBmpInfo, "");
     EXPECT_EQ(run.code, 0);
@@ -51,8 +44,8 @@ TEST_F(BmpInfoTest, ListsAPaintPictureAndCopiesItsBytesUpsideDown) {
                                 "0", "64000", "3937", "3937", "0", "0"}));
     EXPECT_EQ(std::memcmp(Video.frame, file.data() + 1078, 64000), 0);
     // The file's first row is the picture's bottom row: it lands on row 0.
-    EXPECT_EQ(Video.frame[0], TestPixel(0, 199));
-    EXPECT_EQ(Video.frame[199 * 320 + 5], TestPixel(5, 0));
+    EXPECT_EQ(Video.frame[0], FilePattern(0, 199));
+    EXPECT_EQ(Video.frame[199 * 320 + 5], FilePattern(5, 0));
     ExpectDacHolds(TestPalette());
     EXPECT_EQ(Video.mode, ModeText);
 }
@@ -60,21 +53,21 @@ TEST_F(BmpInfoTest, ListsAPaintPictureAndCopiesItsBytesUpsideDown) {
 TEST_F(BmpInfoTest, CopiesTheLow16BitsOfTheImageSizeInBytes) {
     struct Case {
         int32_t width, height;
-        int64_t sizeImage;   // -1: the rows' length
+        std::optional<uint32_t> sizeImage;   // none: the rows' length
         size_t copied;
     };
     const Case cases[] = {
         // width height sizeImage copied
-        {640, 400, -1, 640 * 400 % 65536},
+        {640, 400, {}, 640 * 400 % 65536},
         {320, 200, 0, 0},
         {320, 204, 65000, 64000},   // more than the screen holds: the screen's part
-        {30, 10, -1, 320},          // padded rows copied raw, sheared
+        {30, 10, {}, 320},          // padded rows copied raw, sheared
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SCOPED_TRACE(SizeName(c.width, c.height));
         ResetPc();
         std::memset(Video.frame, 0x55, sizeof Video.frame);
-        std::string file = MakeBmp({.width = c.width, .height = c.height, .sizeImage = c.sizeImage});
+        std::string file = BmpFileBytes({.width = c.width, .height = c.height, .sizeImage = c.sizeImage});
         dir.Write("Test.bmp", file);
         ToolRun run = RunTool(RunBmpInfo, "");
         EXPECT_EQ(run.code, 0);
@@ -86,11 +79,12 @@ TEST_F(BmpInfoTest, CopiesTheLow16BitsOfTheImageSizeInBytes) {
 }
 
 TEST_F(BmpInfoTest, ListsAnyHeaderUnsigned16AndSigned32) {
-    std::string file = MakeBmp({.type = 0xFFFF, .reserved1 = 7, .reserved2 = 65535,
-                                .width = -3, .height = 2, .planes = 2, .bitCount = 24,
-                                .compression = 0xFFFFFFFF, .sizeImage = 4, .xPels = -1,
-                                .yPels = 0, .clrUsed = 0x80000000u, .clrImportant = 16}) +
-                       "\x01\x02\x03\x04";
+    // The header's file length leaves out the four bytes of rows.
+    std::string file = BmpFileBytes({.type = 0xFFFF, .fileSize = 1078, .reserved1 = 7, .reserved2 = 65535,
+                                     .width = -3, .height = 2, .planes = 2, .bitCount = 24,
+                                     .compression = 0xFFFFFFFF, .sizeImage = 4, .xPels = -1,
+                                     .yPels = 0, .clrUsed = 0x80000000u, .clrImportant = 16,
+                                     .rows = "\x01\x02\x03\x04"});
     dir.Write("Test.bmp", file);
     ToolRun run = RunTool(RunBmpInfo, "");
     EXPECT_EQ(run.code, 0);
@@ -100,35 +94,22 @@ TEST_F(BmpInfoTest, ListsAnyHeaderUnsigned16AndSigned32) {
 }
 
 TEST_F(BmpInfoTest, ShortOrMissingFilesStopWithTheRunTimeError) {
-    struct Case {
-        const char* what;
-        size_t length;   // bytes kept of a 320 x 200 file; 0: no file
-        int code;
-        uint16_t mode;   // display mode when it stops
-    };
-    const Case cases[] = {
+    // Bytes kept of a 320 x 200 file.
+    const std::vector<ShortFileCase> cases = {
         // what              length       code mode
         {"no file", 0, 2, ModeText},
         {"half a header", 30, 100, ModeText},
         {"half a palette", 600, 100, Mode13h},
         {"short rows", 1078 + 63999, 100, Mode13h},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ResetPc();
-        std::remove("Test.bmp");
-        if (c.length) dir.Write("Test.bmp", MakeBmp({.width = 320, .height = 200}).substr(0, c.length));
-        ToolRun run = RunTool(RunBmpInfo, "");
-        EXPECT_EQ(run.code, c.code);
-        EXPECT_EQ(Video.mode, c.mode);
-    }
+    ExpectShortFilesStop(RunBmpInfo, "", "Test.bmp", BmpFileBytes({.width = 320, .height = 200}), cases);
 }
 
 TEST_F(BmpInfoTest, FindsTheFileWithoutRegardToCase) {
-    dir.Write("TEST.BMP", MakeBmp({.width = 4, .height = 1}));
+    dir.Write("TEST.BMP", BmpFileBytes({.width = 4, .height = 1}));
     ToolRun run = RunTool(RunBmpInfo, "");
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(Video.frame[3], TestPixel(3, 0));
+    EXPECT_EQ(Video.frame[3], FilePattern(3, 0));
 }
 
 }  // namespace

@@ -2,25 +2,17 @@
 #include <cstring>
 
 #include "tests/support/fixture.h"
-#include "tests/tools_run.h"
+#include "tests/support/tool_run.h"
 #include "tools/bmpshow/bmpshow.h"
 
 namespace {
 
 using BmpShowTest = ProgramTest;
 
-void ExpectDacHolds(const std::string& palette) {
-    for (int i = 0; i < 256; i++) {
-        EXPECT_EQ(Video.dac[i][0], ByteAt(palette, i * 4 + 2) >> 2) << "red of " << i;
-        EXPECT_EQ(Video.dac[i][1], ByteAt(palette, i * 4 + 1) >> 2) << "green of " << i;
-        EXPECT_EQ(Video.dac[i][2], ByteAt(palette, i * 4 + 0) >> 2) << "blue of " << i;
-    }
-}
-
 TEST_F(BmpShowTest, ShowsPicturesTheRightWayUpInTheirOwnColours) {
     struct Case {
         const char* what;
-        BmpFields fields;
+        BmpFile fields;
     };
     const Case cases[] = {
         {"320 x 200", {.width = 320, .height = 200}},
@@ -35,17 +27,19 @@ TEST_F(BmpShowTest, ShowsPicturesTheRightWayUpInTheirOwnColours) {
         ResetPc();
         std::memset(Video.frame, 0x77, sizeof Video.frame);
         // Padding bytes of 0xEE would show as a stripe beside the picture.
-        std::string file = MakeBmp(c.fields, TestPixel, 0xEE);
-        if (c.fields.offBits != 1078) {
+        BmpFile fields = c.fields;
+        fields.padByte = 0xEE;
+        std::string file = BmpFileBytes(fields);
+        if (c.fields.offBits) {
             // The rows stand at 1078 all the same: move them there.
-            std::string rows = file.substr(c.fields.offBits);
+            std::string rows = file.substr(*c.fields.offBits);
             file = file.substr(0, 1078) + rows;
         }
         dir.Write("test.bmp", file);
         ToolRun run = RunTool(RunBmpShow, "");
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(ScreenShows(uint32_t(c.fields.width), uint32_t(c.fields.height), TestPixel));
+        EXPECT_TRUE(ScreenShows(uint32_t(c.fields.width), uint32_t(c.fields.height), FilePattern));
         ExpectDacHolds(TestPalette());
         EXPECT_EQ(Video.mode, ModeText);
     }
@@ -54,7 +48,7 @@ TEST_F(BmpShowTest, ShowsPicturesTheRightWayUpInTheirOwnColours) {
 TEST_F(BmpShowTest, RefusesHeadersOutsideTheSubset) {
     struct Case {
         const char* what;
-        BmpFields fields;
+        BmpFile fields;
         std::string out;
     };
     const std::string TooManyBits = "Za duza liczba kolorow na piksel!!!!\n";
@@ -69,7 +63,7 @@ TEST_F(BmpShowTest, RefusesHeadersOutsideTheSubset) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetPc();
-        dir.Write("test.bmp", MakeBmp(c.fields));
+        dir.Write("test.bmp", BmpFileBytes(c.fields));
         ToolRun run = RunTool(RunBmpShow, "");
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(run.out, c.out);
@@ -85,12 +79,12 @@ TEST_F(BmpShowTest, ClipsPicturesLargerThanTheScreen) {
     };
     const Case cases[] = {{400, 300}, {321, 1}, {2, 250}, {640, 400}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SCOPED_TRACE(SizeName(c.width, c.height));
         ResetPc();
-        dir.Write("test.bmp", MakeBmp({.width = c.width, .height = c.height}));
+        dir.Write("test.bmp", BmpFileBytes({.width = c.width, .height = c.height}));
         ToolRun run = RunTool(RunBmpShow, "");
         EXPECT_EQ(run.code, 0);
-        EXPECT_TRUE(ScreenShows(uint32_t(c.width), uint32_t(c.height), TestPixel));
+        EXPECT_TRUE(ScreenShows(uint32_t(c.width), uint32_t(c.height), FilePattern));
     }
 }
 
@@ -99,44 +93,31 @@ TEST_F(BmpShowTest, AHeightOfZeroOrBelowShowsOnlyColourZero) {
         SCOPED_TRACE(height);
         ResetPc();
         std::memset(Video.frame, 0x77, sizeof Video.frame);
-        dir.Write("test.bmp", MakeBmp({.width = 16, .height = height}) + std::string(64, '\x11'));
+        dir.Write("test.bmp", BmpFileBytes({.width = 16, .height = height, .rows = std::string(64, '\x11')}));
         ToolRun run = RunTool(RunBmpShow, "");
         EXPECT_EQ(run.code, 0);
-        EXPECT_TRUE(ScreenShows(0, 0, TestPixel));
+        EXPECT_TRUE(ScreenShows(0, 0, FilePattern));
         ExpectDacHolds(TestPalette());
     }
 }
 
 TEST_F(BmpShowTest, FindsTheFileWithoutRegardToCase) {
-    dir.Write("TEST.BMP", MakeBmp({.width = 3, .height = 2}));
+    dir.Write("TEST.BMP", BmpFileBytes({.width = 3, .height = 2}));
     ToolRun run = RunTool(RunBmpShow, "");
     EXPECT_EQ(run.code, 0);
-    EXPECT_TRUE(ScreenShows(3, 2, TestPixel));
+    EXPECT_TRUE(ScreenShows(3, 2, FilePattern));
 }
 
 TEST_F(BmpShowTest, MissingOrShortFilesStopWithTheRunTimeError) {
-    struct Case {
-        const char* what;
-        size_t length;   // bytes kept of a 30 x 10 file; 0: no file
-        int code;
-        uint16_t mode;   // display mode when it stops
-    };
-    const Case cases[] = {
-        // what            length        code mode
+    // Bytes kept of a 30 x 10 file.
+    const std::vector<ShortFileCase> cases = {
+        // what              length       code mode
         {"no file", 0, 2, ModeText},
         {"half a header", 40, 100, ModeText},
         {"half a palette", 700, 100, Mode13h},
         {"short rows", 1078 + 300, 100, Mode13h},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ResetPc();
-        std::remove("test.bmp");
-        if (c.length) dir.Write("test.bmp", MakeBmp({.width = 30, .height = 10}).substr(0, c.length));
-        ToolRun run = RunTool(RunBmpShow, "");
-        EXPECT_EQ(run.code, c.code);
-        EXPECT_EQ(Video.mode, c.mode);
-    }
+    ExpectShortFilesStop(RunBmpShow, "", "test.bmp", BmpFileBytes({.width = 30, .height = 10}), cases);
 }
 
 }  // namespace

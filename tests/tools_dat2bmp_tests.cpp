@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "tests/support/fixture.h"
-#include "tests/tools_run.h"
+#include "tests/support/tool_run.h"
 #include "tools/dat2bmp/dat2bmp.h"
 
 namespace {
@@ -17,14 +17,6 @@ const std::string AskBmp = "Podaj nazwe pliku BMP do zapisu :";
 std::string SizeLine(int maxX, int maxY) {
     return "Wymiary pliku DAT : X " + std::to_string(maxX) + " Y " + std::to_string(maxY) + "\n";
 }
-
-// The header of a 320 x 200 picture, byte for byte.
-const uint8_t Header320x200[54] = {
-    0x42, 0x4D, 0x36, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x04, 0x00, 0x00,
-    0x28, 0x00, 0x00, 0x00, 0x40, 0x01, 0x00, 0x00, 0xC8, 0x00, 0x00, 0x00, 0x01, 0x00,
-    0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFA, 0x00, 0x00, 0x61, 0x0F, 0x00, 0x00,
-    0x61, 0x0F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-};
 
 // Every palette entry is the default colour table times 4, reserved 0.
 void ExpectDefaultPalette(const std::string& bmp) {
@@ -45,23 +37,23 @@ void ExpectRows(const std::string& bmp, uint32_t width, uint32_t height) {
         uint32_t y = height - 1 - k;
         size_t at = 1078 + size_t(k) * (width + padding);
         for (uint32_t x = 0; x < width; x++)
-            ASSERT_EQ(ByteAt(bmp, at + x), TestPixel(x, y)) << "pixel " << x << ", " << y;
+            ASSERT_EQ(ByteAt(bmp, at + x), FilePattern(x, y)) << "pixel " << x << ", " << y;
         for (uint32_t p = 0; p < padding && p < width; p++)
-            EXPECT_EQ(ByteAt(bmp, at + width + p), TestPixel(p, y)) << "padding of row " << y;
+            EXPECT_EQ(ByteAt(bmp, at + width + p), FilePattern(p, y)) << "padding of row " << y;
     }
 }
 
 TEST_F(Dat2BmpTest, ConvertsAFullScreenPictureAndShowsIt) {
-    dir.Write("pic.dat", MakeDat(320, 200));
+    dir.Write("pic.dat", DatFileBytes(320, 200));
     ToolRun run = RunTool(RunDat2Bmp, "pic.dat\nout.bmp\n\n");
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, Title + AskDat + SizeLine(319, 199) + AskBmp);
     std::string bmp = dir.Read("out.bmp");
     ASSERT_EQ(bmp.size(), 1078u + 64000u);
-    EXPECT_EQ(std::memcmp(bmp.data(), Header320x200, 54), 0);
+    EXPECT_EQ(std::memcmp(bmp.data(), KnownHeader320x200, 54), 0);
     ExpectDefaultPalette(bmp);
     ExpectRows(bmp, 320, 200);
-    EXPECT_TRUE(ScreenShows(320, 200, TestPixel));
+    EXPECT_TRUE(ScreenShows(320, 200, FilePattern));
     EXPECT_EQ(std::memcmp(Video.dac, DefaultDac, sizeof Video.dac), 0);
     EXPECT_EQ(Video.mode, ModeText);
 }
@@ -79,9 +71,9 @@ TEST_F(Dat2BmpTest, PadsRowsWithTheirFirstPixels) {
         {4, 1, 1078 + 4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SCOPED_TRACE(SizeName(c.width, c.height));
         ResetPc();
-        dir.Write("small.dat", MakeDat(c.width, c.height));
+        dir.Write("small.dat", DatFileBytes(c.width, c.height));
         ToolRun run = RunTool(RunDat2Bmp, "small.dat\nsmall.bmp\n\n");
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(run.out, Title + AskDat + SizeLine(c.width - 1, c.height - 1) + AskBmp);
@@ -93,31 +85,28 @@ TEST_F(Dat2BmpTest, PadsRowsWithTheirFirstPixels) {
         EXPECT_EQ(Le32At(bmp, 34), c.fileBytes - 1078);
         ExpectDefaultPalette(bmp);
         ExpectRows(bmp, c.width, c.height);
-        EXPECT_TRUE(ScreenShows(c.width, c.height, TestPixel));
+        EXPECT_TRUE(ScreenShows(c.width, c.height, FilePattern));
     }
 }
 
 TEST_F(Dat2BmpTest, ConvertsPicturesLargerThanTheScreenWhole) {
     // Wider than the screen, taller than 200 rows, and a header word of
     // 32768 or more: all converted whole, the screen shows the top-left part.
-    struct Case {
-        uint32_t width, height;
-    };
-    const Case cases[] = {{400, 250}, {33000, 2}, {7, 300}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const PictureSize cases[] = {{400, 250}, {33000, 2}, {7, 300}};
+    for (const PictureSize& c : cases) {
+        SCOPED_TRACE(SizeName(c.width, c.height));
         ResetPc();
-        dir.Write("big.dat", MakeDat(c.width, c.height));
+        dir.Write("big.dat", DatFileBytes(c.width, c.height));
         ToolRun run = RunTool(RunDat2Bmp, "big.dat\nbig.bmp\n\n");
         EXPECT_EQ(run.code, 0);
         std::string bmp = dir.Read("big.bmp");
         ExpectRows(bmp, c.width, c.height);
-        EXPECT_TRUE(ScreenShows(c.width, c.height, TestPixel));
+        EXPECT_TRUE(ScreenShows(c.width, c.height, FilePattern));
     }
 }
 
 TEST_F(Dat2BmpTest, EndsAtOnceWithoutADatFile) {
-    dir.Write("pic.dat", MakeDat(2, 2));
+    dir.Write("pic.dat", DatFileBytes(2, 2));
     const char* answers[] = {"\nout.bmp\n", "missing.dat\nout.bmp\n", ""};
     for (const char* answer : answers) {
         SCOPED_TRACE(answer);
@@ -130,7 +119,7 @@ TEST_F(Dat2BmpTest, EndsAtOnceWithoutADatFile) {
 }
 
 TEST_F(Dat2BmpTest, KeepsTheFirst15CharactersOfEachName) {
-    dir.Write("abcdefghijklmno", MakeDat(3, 2));
+    dir.Write("abcdefghijklmno", DatFileBytes(3, 2));
     ToolRun run = RunTool(RunDat2Bmp, "abcdefghijklmnopqrst\nPQRSTUVWXYZabcdefgh.bmp\n\n");
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, Title + AskDat + SizeLine(2, 1) + AskBmp);
@@ -139,7 +128,7 @@ TEST_F(Dat2BmpTest, KeepsTheFirst15CharactersOfEachName) {
 }
 
 TEST_F(Dat2BmpTest, AShortDatFileStopsBeforeTheSecondQuestion) {
-    dir.Write("short.dat", MakeDat(10, 10).substr(0, 50));
+    dir.Write("short.dat", DatFileBytes(10, 10).substr(0, 50));
     ToolRun run = RunTool(RunDat2Bmp, "short.dat\nout.bmp\n");
     EXPECT_EQ(run.code, 100);
     EXPECT_EQ(run.out, Title + AskDat + SizeLine(9, 9));
@@ -147,7 +136,7 @@ TEST_F(Dat2BmpTest, AShortDatFileStopsBeforeTheSecondQuestion) {
 }
 
 TEST_F(Dat2BmpTest, ABmpNameThatCannotBeCreatedStops) {
-    dir.Write("pic.dat", MakeDat(2, 2));
+    dir.Write("pic.dat", DatFileBytes(2, 2));
     ToolRun run = RunTool(RunDat2Bmp, "pic.dat\nno/such/x.bmp\n");
     // A missing directory is a path not found, as DOS told it.
     EXPECT_EQ(run.code, 3);
@@ -156,7 +145,7 @@ TEST_F(Dat2BmpTest, ABmpNameThatCannotBeCreatedStops) {
 }
 
 TEST_F(Dat2BmpTest, WaitsForOneLineAfterShowing) {
-    dir.Write("pic.dat", MakeDat(2, 2));
+    dir.Write("pic.dat", DatFileBytes(2, 2));
     // The line after the two names is the Enter that ends the wait; nothing
     // more is read.
     ToolRun run = RunTool(RunDat2Bmp, "pic.dat\nout.bmp\nrest\nmore\n");

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "tests/support/fixture.h"
-#include "tests/tools_run.h"
+#include "tests/support/tool_run.h"
 #include "tools/datview/datview.h"
 
 namespace {
@@ -34,42 +34,36 @@ std::string SizeLine(int maxX, int maxY) {
 }
 
 TEST_F(DatViewTest, ShowsPicturesAtTheTopLeftCornerInTheDefaultColours) {
-    struct Case {
-        uint32_t width, height;
-    };
-    const Case cases[] = {{320, 200}, {16, 16}, {1, 1}, {5, 200}, {320, 3}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const PictureSize cases[] = {{320, 200}, {16, 16}, {1, 1}, {5, 200}, {320, 3}};
+    for (const PictureSize& c : cases) {
+        SCOPED_TRACE(SizeName(c.width, c.height));
         ResetPc();
         std::memset(Video.frame, 0x77, sizeof Video.frame);
-        dir.Write("pic.dat", MakeDat(c.width, c.height));
+        dir.Write("pic.dat", DatFileBytes(c.width, c.height));
         ToolRun run = RunTool(RunDatView, "pic.dat\n\n\n");
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(run.out, Opening() + SizeLine(c.width - 1, c.height - 1));
-        EXPECT_TRUE(ScreenShows(c.width, c.height, TestPixel));
+        EXPECT_TRUE(ScreenShows(c.width, c.height, FilePattern));
         EXPECT_EQ(std::memcmp(Video.dac, DefaultDac, sizeof Video.dac), 0);
         EXPECT_EQ(Video.mode, ModeText);
     }
 }
 
 TEST_F(DatViewTest, ShowsTheTopLeftPartOfPicturesLargerThanTheScreen) {
-    struct Case {
-        uint32_t width, height;
-    };
-    const Case cases[] = {{400, 300}, {33000, 1}, {1, 40000}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const PictureSize cases[] = {{400, 300}, {33000, 1}, {1, 40000}};
+    for (const PictureSize& c : cases) {
+        SCOPED_TRACE(SizeName(c.width, c.height));
         ResetPc();
-        dir.Write("big.dat", MakeDat(c.width, c.height));
+        dir.Write("big.dat", DatFileBytes(c.width, c.height));
         ToolRun run = RunTool(RunDatView, "big.dat\n\n\n");
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(run.out, Opening() + SizeLine(c.width - 1, c.height - 1));
-        EXPECT_TRUE(ScreenShows(c.width, c.height, TestPixel));
+        EXPECT_TRUE(ScreenShows(c.width, c.height, FilePattern));
     }
 }
 
 TEST_F(DatViewTest, WaitsForALineBeforeShowingAndAnotherAfter) {
-    dir.Write("pic.dat", MakeDat(2, 2));
+    dir.Write("pic.dat", DatFileBytes(2, 2));
     ToolRun run = RunTool(RunDatView, "pic.dat\nfirst\nsecond\nthird\n");
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(ConsoleReadLine(), "third");
@@ -86,14 +80,14 @@ TEST_F(DatViewTest, EndsAtOnceWithoutADatFile) {
 }
 
 TEST_F(DatViewTest, KeepsTheFirst15CharactersOfTheName) {
-    dir.Write("abcdefghijklmno", MakeDat(4, 3));
+    dir.Write("abcdefghijklmno", DatFileBytes(4, 3));
     ToolRun run = RunTool(RunDatView, "abcdefghijklmnopq\n\n\n");
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, Opening() + SizeLine(3, 2));
 }
 
 TEST_F(DatViewTest, AShortFileStopsAfterTheSizeLine) {
-    dir.Write("short.dat", MakeDat(8, 8).substr(0, 20));
+    dir.Write("short.dat", DatFileBytes(8, 8).substr(0, 20));
     ToolRun run = RunTool(RunDatView, "short.dat\n\n\n");
     EXPECT_EQ(run.code, 100);
     EXPECT_EQ(run.out, Opening() + SizeLine(7, 7));

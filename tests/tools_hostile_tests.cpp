@@ -5,7 +5,7 @@
 #include <random>
 
 #include "tests/support/fixture.h"
-#include "tests/tools_run.h"
+#include "tests/support/tool_run.h"
 #include "tools/bmp2dat/bmp2dat.h"
 #include "tools/bmpinfo/bmpinfo.h"
 #include "tools/bmpshow/bmpshow.h"

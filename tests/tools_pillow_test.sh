@@ -43,9 +43,8 @@ def run(program, answers):
 # DAT -> BMP, read by Pillow.
 for w, h in [(320, 200), (3, 2), (1, 1), (30, 10), (17, 5), (400, 250)]:
     name = f"{w}x{h}"
-    data = bytes([(w - 1) & 255, (w - 1) >> 8, (h - 1) & 255, (h - 1) >> 8])
-    data += bytes(pixel(x, y) for y in range(h) for x in range(w))
-    open(name + ".dat", "wb").write(data)
+    # The suite's test file of that size: its pixels are pixel(x, y).
+    subprocess.run([f"{build}/testfile", "dat", name + ".dat", str(w), str(h)], check=True)
     run("dat2bmp", f"{name}.dat\n{name}.bmp\n\n")
     try:
         image = Image.open(name + ".bmp")

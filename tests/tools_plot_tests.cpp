@@ -1,6 +1,6 @@
 // plot: the grid of the cubic and its axes, and the screen it gives.
 #include "tests/support/fixture.h"
-#include "tests/tools_run.h"
+#include "tests/support/tool_run.h"
 #include "plot/plot.h"
 
 namespace {

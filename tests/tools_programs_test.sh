@@ -29,31 +29,11 @@ expect_out() {
     grep -qxF -- "$1" out.txt || fail "$2: no line '$1' in: $(cat out.txt)"
 }
 
-# A DAT picture whose pixels differ between neighbours: makedat W H name.
-makedat() {
-    "$py" - "$@" <<'PY'
-import sys
-w, h, name = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-data = bytes([(w - 1) & 255, (w - 1) >> 8, (h - 1) & 255, (h - 1) >> 8])
-data += bytes((x * 7 + y * 31 + 1) & 255 for y in range(h) for x in range(w))
-open(name, "wb").write(data)
-PY
-}
-
-# An 8-bit (or other) BMP built byte by byte: makebmp W H bits name.
-makebmp() {
-    "$py" - "$@" <<'PY'
-import struct, sys
-w, h, bits, name = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
-pad = (4 - w % 4) % 4
-rows = b"".join(bytes((x * 7 + y * 31 + 1) & 255 for x in range(w)) + b"\xee" * pad
-                for y in reversed(range(h)))
-header = struct.pack("<HIHHIIiiHHIIiiII", 0x4D42, 1078 + len(rows), 0, 0, 1078, 40, w, h,
-                     1, bits, 0, len(rows), 3937, 3937, 0, 0)
-palette = b"".join(bytes([i, 255 - i, (i * 5 + 3) & 255, 0]) for i in range(256))
-open(name, "wb").write(header + palette + rows)
-PY
-}
+# The test files of tests/support/test_files.h (pixels differing between
+# neighbours): makedat W H name, and makebmp W H bits name for an 8-bit (or
+# other) BMP.
+makedat() { "$build/testfile" dat "$3" "$1" "$2"; }
+makebmp() { "$build/testfile" bmp "$4" "$1" "$2" "bits=$3"; }
 
 # dat2bmp: a full-screen picture, its header and length.
 makedat 320 200 pic.dat

@@ -6,7 +6,7 @@
 
 #include "plot/plot.h"
 #include "tests/support/fixture.h"
-#include "tests/tools_run.h"
+#include "tests/support/tool_run.h"
 #include "tools/bmp2dat/bmp2dat.h"
 #include "tools/bmpinfo/bmpinfo.h"
 #include "tools/bmpshow/bmpshow.h"
@@ -34,11 +34,11 @@ void ExpectUntouchedTextScreen() {
 
 void ExpectShown(uint32_t width, uint32_t height) {
     EXPECT_EQ(Video.mode, Mode13h);
-    EXPECT_TRUE(ScreenShows(width, height, TestPixel));
+    EXPECT_TRUE(ScreenShows(width, height, FilePattern));
 }
 
 TEST_F(WaitsTest, BmpInfoWaitsForAKeyBeforeAndAfterThePicture) {
-    std::string file = MakeBmp({.width = 320, .height = 200});
+    std::string file = BmpFileBytes({.width = 320, .height = 200});
     dir.Write("Test.bmp", file);
     size_t done;
     int code = RunWithWaits(RunBmpInfo, "",
@@ -55,7 +55,7 @@ TEST_F(WaitsTest, BmpInfoWaitsForAKeyBeforeAndAfterThePicture) {
 }
 
 TEST_F(WaitsTest, Dat2BmpWaitsForEnterWithThePictureShownAndItsFileWritten) {
-    dir.Write("pic.dat", MakeDat(30, 20));
+    dir.Write("pic.dat", DatFileBytes(30, 20));
     auto check = [&] {
         ExpectShown(30, 20);
         EXPECT_EQ(dir.Read("out.bmp").size(), 1078u + 32u * 20u);
@@ -68,7 +68,7 @@ TEST_F(WaitsTest, Dat2BmpWaitsForEnterWithThePictureShownAndItsFileWritten) {
 }
 
 TEST_F(WaitsTest, Bmp2DatWaitsForEnterWithThePictureShownAndItsFileWritten) {
-    dir.Write("pic.bmp", MakeBmp({.width = 30, .height = 20}));
+    dir.Write("pic.bmp", BmpFileBytes({.width = 30, .height = 20}));
     auto check = [&] {
         ExpectShown(30, 20);
         EXPECT_EQ(dir.Read("out.dat").size(), 4u + 600u);
@@ -82,7 +82,7 @@ TEST_F(WaitsTest, Bmp2DatWaitsForEnterWithThePictureShownAndItsFileWritten) {
 
 TEST_F(WaitsTest, DatViewWaitsForEnterBeforeAndAfterThePicture) {
     setenv("LC_ALL", "C", 1);
-    dir.Write("pic.dat", MakeDat(16, 16));
+    dir.Write("pic.dat", DatFileBytes(16, 16));
     size_t done;
     int code = RunWithWaits(RunDatView, "pic.dat\n",
                             {{ExpectUntouchedTextScreen, "ab"},
@@ -97,7 +97,7 @@ TEST_F(WaitsTest, DatViewWaitsForEnterBeforeAndAfterThePicture) {
 }
 
 TEST_F(WaitsTest, BmpShowWaitsForAKeyWithThePictureShown) {
-    dir.Write("test.bmp", MakeBmp({.width = 30, .height = 10}));
+    dir.Write("test.bmp", BmpFileBytes({.width = 30, .height = 10}));
     size_t done;
     int code = RunWithWaits(RunBmpShow, "", {{[] { ExpectShown(30, 10); }, " "}}, done);
     EXPECT_EQ(code, 0);

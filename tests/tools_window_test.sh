@@ -45,14 +45,7 @@ PY
 }
 
 # Four 160 x 100 blocks of the given indices: blocks NAME A B C D (DAT file).
-blocks() {
-    "$py" - "$@" <<'PY'
-import sys
-name, a, b, c, d = sys.argv[1], *map(int, sys.argv[2:])
-rows = [bytes([a] * 160 + [b] * 160)] * 100 + [bytes([c] * 160 + [d] * 160)] * 100
-open(name, "wb").write(bytes([63, 1, 199, 0]) + b"".join(rows))
-PY
-}
+blocks() { "$build/testfile" dat "$1" 320 200 "blocks=$2:$3:$4:$5"; }
 
 # start PROGRAM ANSWERS: runs it on a silent open pipe after these answers.
 start() {
@@ -141,17 +134,8 @@ finish_with_enter bmp2dat
 cmp -s pic.dat back.dat || fail "bmp2dat: the round trip differs"
 
 # bmpshow: its own palette, the right way up; a key in the window ends it.
-"$py" - <<'PY'
-import struct
-w, h = 320, 200
-rows = b"".join(bytes([1 if y < 100 else 2] * w) for y in reversed(range(h)))
-header = struct.pack("<HIHHIIiiHHIIiiII", 0x4D42, 1078 + len(rows), 0, 0, 1078, 40, w, h,
-                     1, 8, 0, len(rows), 3937, 3937, 0, 0)
-palette = bytearray(1024)
-palette[4:8] = bytes([0, 0, 252, 0])      # index 1: red
-palette[8:12] = bytes([252, 128, 0, 0])   # index 2: blue with some green
-open("test.bmp", "wb").write(header + bytes(palette) + rows)
-PY
+# Index 1 red above, index 2 blue with some green below; every other entry 0.
+"$build/testfile" bmp test.bmp 320 200 blocks=1:1:2:2 palette=zero entry=1:0:0:252 entry=2:252:128:0
 start bmpshow ''
 expect_colours bmpshow "160 50 $(shown 63 0 0)" "160 150 $(shown 0 32 63)"
 finish_with_enter bmpshow

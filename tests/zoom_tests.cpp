@@ -34,12 +34,9 @@ void* operator new[](std::size_t size) {
     throw std::bad_alloc();
 }
 
-// A picture value that differs between neighbours in both directions.
-static uint8_t Pattern(int x, int y) { return uint8_t(x * 7 + y * 31 + (x >> 6) + 1); }
-
-static uint8_t PicturePixelAt(int x, int y) {
-    return Quadrant[(x >= 320) + 2 * (y >= 200)][(y % 200) * 320 + x % 320];
-}
+// A picture value that differs between neighbours in both directions, and
+// between columns 256 apart, which the steps alone would repeat.
+static constexpr PixelPattern Pattern{7, 31, 1, 6};
 
 // Picture pixels (x, y) that differ from the pattern.
 static std::vector<std::pair<int, int>> ChangedPixels() {
@@ -50,23 +47,16 @@ static std::vector<std::pair<int, int>> ChangedPixels() {
     return changed;
 }
 
-class ZoomTest : public ProgramTest {
+class ZoomTest : public CanvasToolTest {
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
-        StartUp(40);
-        ResetRectangleTool();
+        CanvasToolTest::SetUp();
         FillPicture(Pattern);
         PanelsVisible = 1;
         CanvasLeft = 100;
         ZoomPanelOpen = 1;
         ZoomFactor = 4;
         CurrentColour = 46;
-        ScriptLoad(std::vector<ScriptStep>(64, Buttons(0)));
-    }
-    void TearDown() override {
-        ResetRectangleTool();
-        ProgramTest::TearDown();
     }
 
     static void ZoomAt(int factor, int x, int y) {
@@ -283,19 +273,10 @@ TEST_F(ZoomTest, FillCursorRectWritesOnlyInsideTheLayer) {
 
 // Editor sessions: the zoom panel, the factor boxes, entry, painting, leaving.
 
-class ZoomSessionTest : public ProgramTest {
+// The editor as its loop runs with the toolbar shown, over the pattern.
+class ZoomSessionTest : public EditingTest {
 protected:
-    // The editor as its loop runs with the toolbar shown, over the pattern.
-    void SetUp() override {
-        ProgramTest::SetUp();
-        WriteBlankArt();
-        StartEditingOver(Pattern);
-        ResetRectangleTool();
-    }
-    void TearDown() override {
-        ResetRectangleTool();
-        ProgramTest::TearDown();
-    }
+    ZoomSessionTest() : EditingTest(Pattern) {}
     static void ZoomButton(Script& s) { Click(s, 13, 27); }
     static void EightTimes(Script& s) { Click(s, 76, 111); }
     // Frame pixels that differ from the zoom copy of the region at (ax, ay),

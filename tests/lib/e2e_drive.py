@@ -305,15 +305,11 @@ def read_bmp(path):
     return header, palette, data
 
 
-def bmp_bytes(width, height, bits=8, pixels=None):
-    """A BMP of the subset (or with another bit count) for tests to open."""
-    pad = (4 - width % 4) % 4
-    size = (width + pad) * height
-    header = struct.pack("<HIHHIIiiHHIIiiII", 0x4D42, 1078 + size, 0, 0, 1078, 40, width, height,
-                         1, bits, 0, size, 3937, 3937, 0, 0)
-    palette = b"".join(bytes([i, 255 - i, i // 2, 0]) for i in range(256))
-    rows = pixels if pixels is not None else bytes(size)
-    return header + palette + rows
+def write_test_file(build, kind, path, width, height, *options):
+    """A BMP or DAT file (kind "bmp" or "dat") for tests to open, from the
+    suite's test files (tests/testfile: options such as "bits=4")."""
+    subprocess.run([os.path.join(build, "testfile"), kind, path, str(width), str(height), *options],
+                   check=True)
 
 
 # ---------------------------------------------------------------------------

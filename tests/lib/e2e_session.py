@@ -19,7 +19,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_drive import (COLOUR_PANEL, EYEDROPPER, FILL_VIEW, FILLED, INDICATOR, OPEN,  # noqa: E402
                        OUTLINE, PEN_PANEL, PENS, PREVIEW, RECTANGLE, TEXT, ZOOM, ZOOM_8X, Paint,
-                       Picture, Session, bmp_bytes, default_dac, glyphs, swatch, variant)
+                       Picture, Session, default_dac, glyphs, swatch, variant, write_test_file)
 
 build, source, work = sys.argv[1:4]
 
@@ -137,8 +137,7 @@ try:
     time.sleep(0.2)
 
     # A 4-bit file is refused with its message; the picture stays.
-    with open(os.path.join(pho, "bad.bmp"), "wb") as f:
-        f.write(bmp_bytes(16, 16, bits=4))
+    write_test_file(build, "bmp", os.path.join(pho, "bad.bmp"), 16, 16, "bits=4", "colour=0")
     p.click(*OPEN)
     time.sleep(0.3)
     p.key("Return")   # bad.bmp sorts first

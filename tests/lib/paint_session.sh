@@ -6,6 +6,8 @@
 # kills paint if it still runs ($pid), stops Xvfb and removes $work.
 #   paint_run_dir           makes $work/run with a copy of the shipped dat/
 #                           and makes it the working directory
+#   paint_session_begin     xvfb_start (the test ends when it fails), then
+#                           paint_run_dir
 #   paint_start [PROGRAM]   starts paint (default $build/paint) and waits up
 #                           to 15 s for its window; sets pid, id and the
 #                           window geometry; ends the test when none shows
@@ -28,6 +30,8 @@
 #                           presses the left button and lets it go
 #   drag_along_row Y X0 X1  a left drag from (X0, Y) to (X1, Y), the pointer
 #                           moving in steps of 10 pixels
+#   bmp_pixel FILE X Y      the index of pixel (X, Y) of a saved 8-bit BMP,
+#                           read without any library
 # Colours as the window shows them under the default colour table: $white
 # (31, the splash ground), $green (46, the start colour), $frame (55, the
 # colour indicator's frame), $page (54, the dialogs' ground).
@@ -119,6 +123,22 @@ paint_run_dir() {
     mkdir -p "$work/run"
     cp -r "$source_dir/dat" "$work/run/dat"
     cd "$work/run" || exit 1
+}
+
+paint_session_begin() {
+    xvfb_start || exit 1
+    paint_run_dir
+}
+
+bmp_pixel() {
+    /usr/bin/python3 - "$1" "$2" "$3" <<'EOF'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+w, h = struct.unpack('<ii', data[18:26])
+off = struct.unpack('<I', data[10:14])[0]
+x, y = int(sys.argv[2]), int(sys.argv[3])
+print(data[off + (h - 1 - y) * ((w + 3) // 4 * 4) + x])
+EOF
 }
 
 paint_start() {

@@ -24,7 +24,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -39,6 +38,7 @@
 #include "editor/editor.h"
 #include "editor/lettering.h"
 #include "editor/state.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -748,29 +748,16 @@ static void Step() {
 #define FARBIX_SOURCE_DIR "."
 #endif
 
+// A picture of the subset for the picture directory (or, with other bits
+// or signature, one to refuse): the soak's own palette and rows, whose
+// bytes run on through the row padding.
 static std::string BmpBytes(int32_t width, int32_t height, uint16_t bits, uint16_t type = 0x4D42) {
     const uint32_t padded = uint32_t(width + 3) / 4 * 4;
     const uint32_t image = padded * uint32_t(height > 0 ? height : 0);
-    std::string out(1078 + image, '\0');
-    auto put = [&](int offset, uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; i++) out[size_t(offset + i)] = char((value >> (8 * i)) & 0xFF);
-    };
-    put(0, type, 2);
-    put(2, 1078 + image, 4);
-    put(10, 1078, 4);
-    put(14, 40, 4);
-    put(18, uint32_t(width), 4);
-    put(22, uint32_t(height), 4);
-    put(26, 1, 2);
-    put(28, bits, 2);
-    put(34, image, 4);
-    for (int i = 0; i < 256; i++) put(54 + 4 * i, uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 7 % 256), 3);
-    for (uint32_t k = 0; k < image; k++) out[1078 + k] = char((k * 13 + k / padded) % 256);
-    return out;
-}
-
-static void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::string rows(image, '\0');
+    for (uint32_t k = 0; k < image; k++) rows[k] = char((k * 13 + k / padded) % 256);
+    return BmpFileBytes({.type = type, .width = width, .height = height, .bitCount = bits, .xPels = 0, .yPels = 0,
+                         .palette = RampPalette({.blueStep = 7, .redStep = 1}), .rows = rows});
 }
 
 // Odd seeds give the editor a directory argument, so that its pictures live
@@ -793,12 +780,12 @@ static bool PrepareScratch(bool withArgument) {
     const fs::path pho = fs::path(ScratchRoot) / (withArgument ? "pictures/pho" : "pho");
     PhoDir = pho.string();
     fs::create_directory(pho);
-    WriteFile(pho / "zzgood.bmp", BmpBytes(100, 50, 8));
-    WriteFile(pho / "zzsign.bmp", BmpBytes(16, 16, 8, 0x4D43));
-    WriteFile(pho / "zz4bit.bmp", BmpBytes(16, 16, 4));
-    WriteFile(pho / "zzwide.bmp", BmpBytes(641, 2, 8));
-    WriteFile(pho / "zztall.bmp", BmpBytes(2, 401, 8));
-    WriteFile(pho / "zznote.txt", "not a picture at all\n");
+    WriteTestFile(pho / "zzgood.bmp", BmpBytes(100, 50, 8));
+    WriteTestFile(pho / "zzsign.bmp", BmpBytes(16, 16, 8, 0x4D43));
+    WriteTestFile(pho / "zz4bit.bmp", BmpBytes(16, 16, 4));
+    WriteTestFile(pho / "zzwide.bmp", BmpBytes(641, 2, 8));
+    WriteTestFile(pho / "zztall.bmp", BmpBytes(2, 401, 8));
+    WriteTestFile(pho / "zznote.txt", "not a picture at all\n");
     fs::current_path(ScratchRoot);
     // What is there now is not the editor's work.
     for (auto& entry : fs::recursive_directory_iterator(ScratchRoot)) {

@@ -1,9 +1,6 @@
 // Builders of scripted editor sessions.
 #include "tests/support/editor_script.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "canvas/picture.h"
 #include "editor/editor.h"
 #include "editor/state.h"
@@ -102,18 +99,6 @@ void PutPointer(int x, int y, int buttons) {
     Mouse.buttons = uint8_t(buttons);
 }
 
-void FillPicture(const std::function<uint8_t(int x, int y)>& picture) {
-    ScreenPoint saved = ViewOrigin;
-    ViewOrigin = {0, 0};
-    for (int y = 0; y < 400; y++)
-        for (int x = 0; x < 640; x++) PutPicturePixel(uint16_t(y), uint16_t(x), picture(x, y));
-    ViewOrigin = saved;
-}
-
-void FillPicture(uint8_t colour) {
-    FillPicture([colour](int, int) { return colour; });
-}
-
 void StartEditingOver(const std::function<uint8_t(int x, int y)>& picture) {
     StartUp(40);
     LoadInterfaceSprites();
@@ -139,18 +124,7 @@ bool RunPasses(Script script) {
 }
 
 void WriteFlatDat(const std::string& dosName, int w, int h, uint8_t colour) {
-    std::string path = dosName;
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    std::filesystem::path file(path);
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    uint16_t maxX = uint16_t(w - 1), maxY = uint16_t(h - 1);
-    const char header[4] = {char(maxX & 0xFF), char(maxX >> 8), char(maxY & 0xFF),
-                            char(maxY >> 8)};
-    out.write(header, 4);
-    std::string pixels(size_t(w) * size_t(h), char(colour));
-    out.write(pixels.data(), std::streamsize(pixels.size()));
+    WriteTestFile(dosName, DatFileBytes(uint32_t(w), uint32_t(h), colour));
 }
 
 void WriteStartPicture(uint8_t colour) { WriteFlatDat("dat\\new.dat", 1, 1, colour); }

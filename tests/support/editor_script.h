@@ -8,12 +8,16 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/picture.h"
+#include "editor/recttool.h"
 #include "devices/pc.h"
 #include "devices/script.h"
 #include "tests/support/fixture.h"
+#include "tests/support/pictures.h"
+#include "tests/support/test_files.h"
 
 using Script = std::vector<ScriptStep>;
 
@@ -58,11 +62,6 @@ ScriptStep Buttons(int buttons);
 // Sets the mouse state directly, for a routine called outside a session.
 void PutPointer(int x, int y, int buttons);
 
-// Sets every picture pixel (x, y) to picture(x, y), or to one colour,
-// wherever the view stands.
-void FillPicture(const std::function<uint8_t(int x, int y)>& picture);
-void FillPicture(uint8_t colour);
-
 // The editor as its loop runs with the toolbar shown, after WriteBlankArt:
 // start-up, the interface art loaded, the picture filled by FillPicture,
 // and the flags of the loop's start with Enter pressed (colour 46 on 31,
@@ -86,6 +85,43 @@ void WriteBlankArt();
 // (TinyArtColour), so a test can tell the pieces apart on the screen.
 void WriteTinyArt();
 constexpr uint8_t TinyArtColour(int slot) { return uint8_t(150 + slot); }
+
+// A canvas tool called outside a session, past StartUp(40) with the
+// rectangle tool reset; every wait for the buttons' release ends at its
+// first poll.
+class CanvasToolTest : public StartedTest {
+protected:
+    void SetUp() override {
+        StartedTest::SetUp();
+        ResetRectangleTool();
+        ScriptLoad(std::vector<ScriptStep>(64, Buttons(0)));
+    }
+    void TearDown() override {
+        ResetRectangleTool();
+        StartedTest::TearDown();
+    }
+};
+
+// The editor as its loop runs with the toolbar shown (StartEditingOver,
+// over the blank art) and the picture its test chose, the rectangle tool
+// reset before and after.
+class EditingTest : public ProgramTest {
+protected:
+    explicit EditingTest(std::function<uint8_t(int x, int y)> picture) : picture_(std::move(picture)) {}
+    void SetUp() override {
+        ProgramTest::SetUp();
+        WriteBlankArt();
+        StartEditingOver(picture_);
+        ResetRectangleTool();
+    }
+    void TearDown() override {
+        ResetRectangleTool();
+        ProgramTest::TearDown();
+    }
+
+private:
+    std::function<uint8_t(int x, int y)> picture_;
+};
 
 // A session from start-up over a 1 x 1 start picture and the tiny art, with
 // readers of what it composes.

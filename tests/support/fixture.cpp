@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "canvas/picture.h"
 #include "editor/recttool.h"
@@ -20,6 +18,7 @@
 #include "editor/state.h"
 #include "sprites/ems.h"
 #include "sprites/sprites.h"
+#include "tests/support/test_files.h"
 
 void ResetProgramState() {
     ResetPictureStore();
@@ -37,6 +36,18 @@ void ResetProgramState() {
     ScriptLoad({});
 }
 
+std::pair<int, std::string> StopOf(const std::function<void()>& body) {
+    testing::internal::CaptureStderr();
+    int code = RunScripted(body);
+    return {code, testing::internal::GetCapturedStderr()};
+}
+
+void StartQuietly(uint16_t pageCount) {
+    testing::internal::CaptureStdout();
+    StartUp(pageCount);
+    testing::internal::GetCapturedStdout();
+}
+
 ScratchDir::ScratchDir() {
     previous_ = std::filesystem::current_path().string();
     char name[] = "/tmp/farbix-test-XXXXXX";
@@ -51,16 +62,11 @@ ScratchDir::~ScratchDir() {
 }
 
 void ScratchDir::Write(const std::string& name, const std::string& bytes) const {
-    std::filesystem::path file = std::filesystem::path(path_) / name;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
+    WriteTestFile((std::filesystem::path(path_) / name).string(), bytes);
 }
 
 std::string ScratchDir::Read(const std::string& name) const {
-    std::ifstream in(std::filesystem::path(path_) / name, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
+    return ReadTestFile((std::filesystem::path(path_) / name).string());
 }
 
 std::string SourceDir() {

@@ -2,7 +2,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 // Puts every module's global state back to program start (buffers freed).
 void ResetProgramState();
@@ -27,6 +30,22 @@ protected:
     void SetUp() override { ResetProgramState(); }
     void TearDown() override { ResetProgramState(); }
     ScratchDir dir;
+};
+
+// Runs body on the scripted host; its exit code (-1: it returned) and what
+// it wrote on standard error, such as the run-time error stop's line.
+std::pair<int, std::string> StopOf(const std::function<void()>& body);
+
+// StartUp with the given EMS pages, its lines to standard output dropped.
+void StartQuietly(uint16_t pageCount = 40);
+
+// A ProgramTest past StartUp(40): the picture, layers and EMS pages exist.
+class StartedTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        StartQuietly();
+    }
 };
 
 // The repository's source folder (for the shipped dat/ art).

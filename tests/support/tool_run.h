@@ -1,12 +1,14 @@
 // Helpers for the companion programs' tests: a program run in-process with
-// its answers on standard input, and small DAT and BMP files built byte by
-// byte (independently of the readers and writers under test).
+// its answers on standard input, or with a test answering at each wait, and
+// the screen it leaves. Their files come from tests/support/test_files.h.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +16,15 @@
 #include "devices/console.h"
 #include "devices/pc.h"
 #include "devices/script.h"
+#include "tests/support/test_files.h"
+
+// A picture size, the case of many tables, and its name for SCOPED_TRACE.
+struct PictureSize {
+    uint32_t width, height;
+};
+inline std::string SizeName(int64_t width, int64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
 
 struct ToolRun {
     int code;          // exit code (-1: the program returned by itself)
@@ -40,100 +51,6 @@ inline ToolRun RunTool(const std::function<void()>& program, const std::string& 
     return run;
 }
 
-inline void PutLe16(std::string& bytes, uint32_t value) {
-    bytes += char(value & 0xFF);
-    bytes += char(value >> 8 & 0xFF);
-}
-inline void PutLe32(std::string& bytes, uint32_t value) {
-    PutLe16(bytes, value & 0xFFFF);
-    PutLe16(bytes, value >> 16);
-}
-inline uint32_t Le16At(const std::string& bytes, size_t at) {
-    return uint8_t(bytes.at(at)) | uint8_t(bytes.at(at + 1)) << 8;
-}
-inline uint32_t Le32At(const std::string& bytes, size_t at) {
-    return Le16At(bytes, at) | Le16At(bytes, at + 2) << 16;
-}
-inline uint8_t ByteAt(const std::string& bytes, size_t at) { return uint8_t(bytes.at(at)); }
-
-// A pixel value for (x, y) that differs between neighbours in both
-// directions, so swapped, mirrored or skipped pixels show.
-inline uint8_t TestPixel(uint32_t x, uint32_t y) { return uint8_t(x * 7 + y * 31 + 1); }
-
-// A DAT file: MaxX, MaxY, then rows from the top.
-inline std::string MakeDat(uint32_t width, uint32_t height,
-                           const std::function<uint8_t(uint32_t, uint32_t)>& pixel = TestPixel) {
-    std::string bytes;
-    PutLe16(bytes, width - 1);
-    PutLe16(bytes, height - 1);
-    for (uint32_t y = 0; y < height; y++)
-        for (uint32_t x = 0; x < width; x++) bytes += char(pixel(x, y));
-    return bytes;
-}
-
-// The fields of a BMP header, as a test wants to vary them.
-struct BmpFields {
-    uint16_t type = 0x4D42;
-    uint16_t reserved1 = 0, reserved2 = 0;
-    uint32_t offBits = 1078;
-    int32_t width = 0, height = 0;
-    uint16_t planes = 1, bitCount = 8;
-    uint32_t compression = 0;
-    int64_t sizeImage = -1;      // -1: the length of the rows
-    int32_t xPels = 3937, yPels = 3937;
-    uint32_t clrUsed = 0, clrImportant = 0;
-};
-
-// A palette whose channels differ from each other and between entries.
-inline std::string TestPalette() {
-    std::string palette;
-    for (int i = 0; i < 256; i++) {
-        palette += char(i);                // blue
-        palette += char(255 - i);          // green
-        palette += char((i * 5 + 3) & 0xFF);   // red
-        palette += char(0);
-    }
-    return palette;
-}
-
-// A BMP file: the header from the fields, the palette, then the rows with
-// the picture's bottom row first, each padded with padByte; a gap between
-// the palette and offBits is filled with padByte too.
-inline std::string MakeBmp(BmpFields f,
-                           const std::function<uint8_t(uint32_t, uint32_t)>& pixel = TestPixel,
-                           uint8_t padByte = 0xEE, const std::string& palette = TestPalette()) {
-    uint32_t width = uint32_t(f.width > 0 ? f.width : 0);
-    uint32_t height = uint32_t(f.height > 0 ? f.height : 0);
-    uint32_t padding = (4 - width % 4) % 4;
-    std::string rows;
-    for (uint32_t k = 0; k < height; k++) {
-        uint32_t y = height - 1 - k;
-        for (uint32_t x = 0; x < width; x++) rows += char(pixel(x, y));
-        rows += std::string(padding, char(padByte));
-    }
-    uint32_t sizeImage = f.sizeImage < 0 ? uint32_t(rows.size()) : uint32_t(f.sizeImage);
-    std::string bytes;
-    PutLe16(bytes, f.type);
-    PutLe32(bytes, uint32_t(f.offBits + rows.size()));
-    PutLe16(bytes, f.reserved1);
-    PutLe16(bytes, f.reserved2);
-    PutLe32(bytes, f.offBits);
-    PutLe32(bytes, 40);
-    PutLe32(bytes, uint32_t(f.width));
-    PutLe32(bytes, uint32_t(f.height));
-    PutLe16(bytes, f.planes);
-    PutLe16(bytes, f.bitCount);
-    PutLe32(bytes, f.compression);
-    PutLe32(bytes, sizeImage);
-    PutLe32(bytes, uint32_t(f.xPels));
-    PutLe32(bytes, uint32_t(f.yPels));
-    PutLe32(bytes, f.clrUsed);
-    PutLe32(bytes, f.clrImportant);
-    bytes += palette;
-    if (f.offBits > bytes.size()) bytes += std::string(f.offBits - bytes.size(), char(padByte));
-    return bytes + rows;
-}
-
 // True when the screen shows the picture's top-left part at its own
 // top-left corner and colour 0 elsewhere; the first difference otherwise.
 inline testing::AssertionResult ScreenShows(uint32_t width, uint32_t height,
@@ -147,6 +64,43 @@ inline testing::AssertionResult ScreenShows(uint32_t width, uint32_t height,
                                                    << int(got) << ", expected " << int(want);
         }
     return testing::AssertionSuccess();
+}
+
+// The colour table holds the palette bytes (blue, green, red, 0 per entry)
+// shifted right by 2.
+inline void ExpectDacHolds(const std::string& palette) {
+    for (int i = 0; i < 256; i++) {
+        EXPECT_EQ(Video.dac[i][0], ByteAt(palette, i * 4 + 2) >> 2) << "red of " << i;
+        EXPECT_EQ(Video.dac[i][1], ByteAt(palette, i * 4 + 1) >> 2) << "green of " << i;
+        EXPECT_EQ(Video.dac[i][2], ByteAt(palette, i * 4 + 0) >> 2) << "blue of " << i;
+    }
+}
+
+// A file cut short, and how the program must stop on it.
+struct ShortFileCase {
+    const char* what;
+    size_t length;                    // bytes kept of the file; 0: no file at all
+    int code;                         // exit code
+    std::optional<uint16_t> mode = {};   // display mode when it stops, where checked
+};
+
+// Runs the program with the answers once for each case, over the first
+// bytes of `file` written under `name`; `more` checks each run further.
+inline void ExpectShortFilesStop(void (*program)(), const std::string& answers, const std::string& name,
+                                 const std::string& file, const std::vector<ShortFileCase>& cases,
+                                 const std::function<void(const ToolRun&)>& more = nullptr) {
+    for (const ShortFileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetPc();
+        std::remove(name.c_str());
+        if (c.length) WriteTestFile(name, file.substr(0, c.length));
+        ToolRun run = RunTool(program, answers);
+        EXPECT_EQ(run.code, c.code);
+        if (c.mode) {
+            EXPECT_EQ(Video.mode, *c.mode);
+        }
+        if (more) more(run);
+    }
 }
 
 // What a test does at one poll of a program's waiting loop: checks the
