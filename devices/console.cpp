@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "devices/files.h"
 #include "devices/host.h"
 #include "devices/keymap.h"
 #include "devices/pc.h"
@@ -55,8 +56,11 @@ static void RestoreTerminal() {
     }
 }
 
+// A signal that ends the program: the terminal as it was, no temporary file
+// of a write left behind, then the signal's own ending.
 static void StopOnSignal(int signalNumber) {
     RestoreTerminal();
+    RemoveNotedTempFile();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
 }
@@ -76,7 +80,7 @@ static void SuspendOnSignal(int) {
     if (wasRaw && tcsetattr(STDIN_FILENO, TCSANOW, &console.raw) == 0) console.rawTerminal = true;
 }
 
-static void InstallHandlers() {
+void ConsoleStopOnSignals() {
     if (console.handlersInstalled) return;
     console.handlersInstalled = true;
     std::atexit(ConsoleRestore);
@@ -88,13 +92,14 @@ void ConsoleTakeInput() {
     console.inputTaken = true;
     console.skipLineFeed = false;
     console.pushedBack = -1;
-    if (!HostMayTakeTerminal() || console.rawTerminal || isatty(STDIN_FILENO) != 1) return;
+    if (!HostMayTakeTerminal()) return;
+    ConsoleStopOnSignals();
+    if (console.rawTerminal || isatty(STDIN_FILENO) != 1) return;
     if (tcgetattr(STDIN_FILENO, &console.saved) != 0) return;
     console.raw = console.saved;
     console.raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
     console.raw.c_cc[VMIN] = 1;
     console.raw.c_cc[VTIME] = 0;
-    InstallHandlers();
     if (tcsetattr(STDIN_FILENO, TCSANOW, &console.raw) == 0) console.rawTerminal = true;
 }
 
@@ -108,7 +113,7 @@ void ConsoleReset() {
 
 void ConsoleTextColour(int colour) {
     if (!OutputIsTerminal()) return;
-    InstallHandlers();
+    ConsoleStopOnSignals();
     std::fflush(stdout);
     char code[16];
     std::snprintf(code, sizeof code, "\033[%dm", AnsiColour[colour & 15]);

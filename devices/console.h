@@ -11,7 +11,14 @@ enum : int { TextRed = 4, TextLightGrey = 7, TextLightBlue = 9 };
 // Makes standard input the tools' keyboard: a terminal goes into raw mode
 // for single keys (restored at every exit), a pipe is read byte by byte.
 // Until it is called, read-key and line input wait for the window's keys.
+// Under the programs' host it also calls ConsoleStopOnSignals.
 void ConsoleTakeInput();
+// The tools' signal handling: SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE
+// restore the terminal, remove the temporary file of a write in progress
+// (RemoveNotedTempFile) and then end the program as the signal does;
+// Ctrl+Z gives the terminal back while stopped. Installed once; the
+// terminal is also restored at exit.
+void ConsoleStopOnSignals();
 // True once standard input was taken.
 bool ConsoleInputTaken();
 

@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "devices/console.h"
 #include "devices/host.h"
@@ -120,13 +123,36 @@ std::string ProgramDirectory() {
     return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
+void PrepareProgram() {
+    for (int descriptor = 0; descriptor <= 2; descriptor++) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is this one, as those below are open.
+        int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != descriptor) {
+            dup2(opened, descriptor);
+            close(opened);
+        }
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 FILE* DosOpenRead(const std::string& dosName) {
-    int descriptor = open(DosPath(dosName).c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.
+    int descriptor = open(DosPath(dosName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) return nullptr;
     struct stat info;
-    if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+    int refusal = 0;
+    if (fstat(descriptor, &info) != 0)
+        refusal = errno;
+    else if (S_ISDIR(info.st_mode))
+        refusal = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        refusal = EACCES;
+    else if (fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+        refusal = errno;
+    if (refusal != 0) {
         close(descriptor);
-        errno = EISDIR;
+        errno = refusal;
         return nullptr;
     }
     FILE* file = fdopen(descriptor, "rb");
@@ -139,6 +165,30 @@ FILE* DosOpenRead(const std::string& dosName) {
 }
 
 FILE* DosCreate(const std::string& dosName) { return std::fopen(MapName(dosName, false).c_str(), "wb"); }
+
+// Files opened by the stopping procedures and not closed yet.
+static FILE* FilesOpen[32];
+
+static void NoteFileOpen(FILE* file) {
+    for (FILE*& slot : FilesOpen)
+        if (!slot) {
+            slot = file;
+            return;
+        }
+}
+
+static void NoteFileClosed(FILE* file) {
+    for (FILE*& slot : FilesOpen)
+        if (slot == file) slot = nullptr;
+}
+
+void CloseFilesLeftOpen() {
+    for (FILE*& slot : FilesOpen)
+        if (slot) {
+            std::fclose(slot);
+            slot = nullptr;
+        }
+}
 
 void ReadOrStop(FILE* file, void* buffer, size_t count) {
     if (!file) RunError(103);
@@ -154,6 +204,7 @@ void SeekOrStop(FILE* file, long offset) {
 }
 void CloseOrStop(FILE* file) {
     if (!file) RunError(103);
+    NoteFileClosed(file);
     if (std::fclose(file) != 0) RunError(RunErrorCode(errno, true));
 }
 // The error of a failed open: a missing file in a missing directory is a
@@ -173,12 +224,111 @@ int CreateErrorCode(const std::string& dosName, int errnoValue) {
 FILE* OpenReadOrStop(const std::string& dosName) {
     FILE* file = DosOpenRead(dosName);
     if (!file) RunError(OpenErrorCode(DosPath(dosName), errno, false));
+    NoteFileOpen(file);
     return file;
 }
 FILE* CreateOrStop(const std::string& dosName) {
     FILE* file = DosCreate(dosName);
     if (!file) RunError(OpenErrorCode(MapName(dosName, false), errno, true));
+    NoteFileOpen(file);
     return file;
+}
+
+// --- files that appear whole or not at all ----------------------------------
+
+static struct {
+    char path[4096];
+    volatile sig_atomic_t noted;   // path holds a file to remove
+} TempFile = {};
+
+void NoteTempFile(const char* path) {
+    TempFile.noted = 0;
+    size_t length = std::strlen(path);
+    if (length >= sizeof TempFile.path) return;   // longer than any path the system takes
+    std::memcpy(TempFile.path, path, length + 1);
+    TempFile.noted = 1;
+}
+
+void ForgetTempFile() { TempFile.noted = 0; }
+
+void RemoveNotedTempFile() {
+    if (!TempFile.noted) return;
+    TempFile.noted = 0;
+    unlink(TempFile.path);
+}
+
+// The directory part of a path, with its final "/", or "" for a bare name.
+static std::string DirectoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+static mode_t Umask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tempPrefix) {
+    out = WholeFile{};
+    if (linuxPath.empty()) return ENOENT;
+    // An existing target decides the new file's permissions; one without any
+    // write permission is a read-only file, which is never replaced.
+    mode_t keep = 0666;
+    struct stat existing;
+    if (stat(linuxPath.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) return EISDIR;
+        if (!S_ISREG(existing.st_mode)) return EACCES;
+        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+        keep = existing.st_mode & 0666;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    out.mode = keep & ~Umask();
+    out.target = linuxPath;
+
+    std::string temp = DirectoryOf(linuxPath) + tempPrefix + "XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    // No signal comes between the file's creation and the note of its name.
+    sigset_t all, previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+    int fd = mkstemp(name.data());
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) NoteTempFile(name.data());
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (fd < 0) return error;
+    out.temp = name.data();
+    out.file = fdopen(fd, "wb");
+    if (!out.file) {
+        error = errno;
+        close(fd);
+        unlink(name.data());
+        ForgetTempFile();
+        return error;
+    }
+    NoteFileOpen(out.file);
+    return 0;
+}
+
+void PutWholeFile(WholeFile& out, const void* bytes, size_t count) {
+    if (!out.file || out.error != 0 || count == 0) return;
+    errno = 0;
+    if (std::fwrite(bytes, 1, count, out.file) != count) out.error = errno ? errno : EIO;
+}
+
+int EndWholeFile(WholeFile& out) {
+    if (!out.file) return out.error ? out.error : EBADF;
+    if (out.error == 0 && fchmod(fileno(out.file), out.mode) != 0) out.error = errno;
+    NoteFileClosed(out.file);
+    errno = 0;
+    if (std::fclose(out.file) != 0 && out.error == 0) out.error = errno ? errno : EIO;
+    out.file = nullptr;
+    if (out.error == 0 && std::rename(out.temp.c_str(), out.target.c_str()) != 0) out.error = errno;
+    if (out.error != 0) unlink(out.temp.c_str());
+    ForgetTempFile();
+    return out.error;
 }
 
 // errno: run-time error number (0: the read or write error of the operation)
@@ -215,6 +365,7 @@ static const struct {
     std::fflush(stdout);
     std::fprintf(stderr, "Runtime error %d: %s\n", code, text);
     std::fflush(stderr);
+    RemoveNotedTempFile();
     ConsoleRestore();
     ExitProgram(code);
 }

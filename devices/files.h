@@ -1,8 +1,17 @@
 // DOS file names on Linux, and the run-time error stop.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+// The first call of every program's main: each of the descriptors 0, 1 and
+// 2 that is closed is opened on /dev/null (so no file the program opens
+// later lands on standard input, output or error), and SIGXFSZ is ignored,
+// so a write beyond the file-size limit fails with EFBIG and takes the
+// program's path for a failed write instead of killing it.
+void PrepareProgram();
 
 // Maps a DOS name to a Linux path: "\" becomes "/", a drive letter names the
 // working directory, and a name that does not exist as written is matched
@@ -23,7 +32,9 @@ int CreateErrorCode(const std::string& dosName, int errnoValue);
 std::string ProgramDirectory();
 
 // Opens for reading only, or creates for writing; nullptr and errno set on
-// failure (a directory opened for reading counts as failure, EISDIR).
+// failure. Only a regular file opens for reading: a directory fails with
+// EISDIR, anything else (a FIFO, a device, a socket) with EACCES, without
+// waiting for a writer at the other end.
 FILE* DosOpenRead(const std::string& dosName);
 FILE* DosCreate(const std::string& dosName);
 
@@ -35,6 +46,53 @@ void SeekOrStop(FILE* file, long offset);
 void CloseOrStop(FILE* file);
 FILE* OpenReadOrStop(const std::string& dosName);
 FILE* CreateOrStop(const std::string& dosName);
+
+// The files that OpenReadOrStop, CreateOrStop and BeginWholeFile opened and
+// that were not closed yet are noted; this closes them all. A real program
+// ends at a run-time error stop and its files close with it; the scripted
+// host (RunScripted) and the fuzzers call this after a stop instead.
+void CloseFilesLeftOpen();
+
+// --- files that appear whole or not at all ----------------------------------
+// The bytes go to a new temporary file in the target's directory, named
+// "<prefix>XXXXXX"; only when every byte was written and the file closed is
+// it renamed over the target. On any failure the temporary file is removed
+// and an earlier file of the target's name is left exactly as it was.
+struct WholeFile {
+    FILE* file = nullptr;
+    int error = 0;              // the first failure, an errno value; 0 while all is well
+    mode_t mode = 0;            // the permissions the file gets
+    std::string target, temp;   // Linux paths
+};
+
+// Checks the target and creates the temporary file; 0, or the errno of the
+// refusal (nothing is then created):
+//   ENOENT  an empty name, or a directory that does not exist;
+//   EISDIR  a directory of the target's name;
+//   EACCES  an existing target that is not a regular file, or has no write
+//           permission at all (a read-only file, refused also for root, as
+//           DOS refused it), or a directory that refuses a new file;
+//   others  of stat or mkstemp (ENOTDIR, ENAMETOOLONG, ...).
+// The new file gets the read and write bits of an existing target as the
+// umask allows them ((mode & 0666) & ~umask; never execute, set-user-ID,
+// set-group-ID or sticky), else 0666 & ~umask.
+// The temporary file's name is noted (NoteTempFile) until EndWholeFile.
+int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tempPrefix);
+// Writes bytes after a successful begin; a failure is kept in out.error and
+// makes the later writes do nothing.
+void PutWholeFile(WholeFile& out, const void* bytes, size_t count);
+// Closes the temporary file and renames it over the target; 0, or the errno
+// of the first failure (the temporary file then removed).
+int EndWholeFile(WholeFile& out);
+
+// The temporary file being written, kept in a fixed buffer so that a signal
+// handler can remove it: NoteTempFile keeps a path (one at a time),
+// ForgetTempFile lets it go, and RemoveNotedTempFile unlinks a noted file
+// and forgets it. RemoveNotedTempFile is async-signal-safe; the tools' stop
+// on a signal and the run-time error stop call it before they end.
+void NoteTempFile(const char* path);
+void ForgetTempFile();
+void RemoveNotedTempFile();
 
 // The run-time error number for an errno value (2, 3, 4, 5, 100, 101, 103).
 int RunErrorCode(int errnoValue, bool writing);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "devices/console.h"
+#include "devices/files.h"
 #include "devices/host.h"
 #include "devices/pc.h"
 
@@ -96,6 +97,9 @@ int RunScripted(const std::function<void()>& program) {
     try {
         program();
     } catch (const ProgramExit& exit) {
+        // The program has ended: the files it left open close, as they
+        // would with a real process.
+        CloseFilesLeftOpen();
         return exit.code;
     }
     return -1;

@@ -29,5 +29,6 @@ uint64_t ScriptIdles();      // waiting-loop polls since ScriptLoad
 void ScriptSetInput(const std::string& bytes);
 
 // Runs a program body that ends through ExitProgram; returns its exit code,
-// or -1 when it returned normally. ScriptExhausted passes through.
+// or -1 when it returned normally. ScriptExhausted passes through. After an
+// exit, the files the program left open are closed (CloseFilesLeftOpen).
 int RunScripted(const std::function<void()>& program);

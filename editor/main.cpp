@@ -1,10 +1,12 @@
 // paint: the mouse-driven editor.
 #include "dialogs/palettes.h"
+#include "devices/files.h"
 #include "devices/host.h"
 #include "devices/options.h"
 #include "editor/editor.h"
 
 int main(int argc, char** argv) {
+    PrepareProgram();
     AnswerStandardOptions(argc, argv, "paint [directory-prefix]",
                           "The Farbix 256-colour bitmap editor. Pictures are opened from and saved\n"
                           "to pho/ below the directory prefix (put in front of pho/ unchanged, so\n"

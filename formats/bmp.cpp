@@ -2,17 +2,12 @@
 // and the writer that never leaves a half-written file.
 #include "formats/bmp.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <type_traits>
-#include <vector>
 
 #include "devices/files.h"
 
@@ -125,79 +120,41 @@ BmpPlaces BmpPlacesOf(const BmpHeader& h, bool paletteAsHeaderSays, bool rowsAsH
     return places;
 }
 
-// The directory part of a path, with its final "/", or "" for a bare name.
-static std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The mode a newly created file gets: what the process's umask allows of rw-rw-rw-.
-static mode_t NewFileMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+bool BmpSizeFits(uint64_t width, uint64_t height) {
+    if (width > uint64_t(INT32_MAX) || height > uint64_t(INT32_MAX)) return false;
+    uint64_t image = (width + BmpRowPadding(uint32_t(width))) * height;
+    return BmpPixelOffset + image <= uint64_t(UINT32_MAX);
 }
 
 int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
                  const PaletteEntry* palette, const uint8_t* pixels, size_t stride,
                  bool padWithRowStart) {
-    // An existing target decides the new file's permissions; one without any
-    // write permission is a read-only file, which is never replaced.
-    mode_t mode = NewFileMode();
-    struct stat existing;
-    if (stat(linuxPath.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) return EISDIR;
-        if (!S_ISREG(existing.st_mode)) return EACCES;
-        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
-        mode = existing.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return errno;
-    }
-
-    std::string temp = DirectoryOf(linuxPath) + ".bmpsave.XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return errno;
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        int error = errno;
-        close(fd);
-        unlink(name.data());
-        return error;
-    }
-
-    int error = 0;
-    auto put = [&](const void* bytes, size_t count) {
-        if (error == 0 && count > 0 && std::fwrite(bytes, 1, count, file) != count)
-            error = errno ? errno : EIO;
-    };
+    // A size the header cannot hold is refused before anything is made.
+    if (!BmpSizeFits(width, height)) return EFBIG;
+    WholeFile out;
+    int error = BeginWholeFile(out, linuxPath, ".bmpsave.");
+    if (error != 0) return error;
 
     uint8_t header[BmpHeaderBytes];
     BmpHeaderToBytes(MakeBmpHeader(width, height), header);
-    put(header, sizeof header);
+    PutWholeFile(out, header, sizeof header);
 
     Palette entries = {};
     if (palette) std::copy(palette, palette + 256, entries);
     uint8_t paletteBytes[BmpPaletteBytes];
     BmpPaletteToBytes(entries, paletteBytes);
-    put(paletteBytes, sizeof paletteBytes);
+    PutWholeFile(out, paletteBytes, sizeof paletteBytes);
 
     uint32_t padding = BmpRowPadding(width);
     const uint8_t zeros[4] = {};
-    for (uint32_t k = 0; k < height && error == 0; k++) {
+    for (uint32_t k = 0; k < height && out.error == 0; k++) {
         const uint8_t* row = pixels + size_t(height - 1 - k) * stride;
-        put(row, width);
+        PutWholeFile(out, row, width);
         // The first P bytes of a row shorter than P are what the row has,
         // then zeros: nothing is read past the row.
         uint32_t fromRow = padWithRowStart ? (padding < width ? padding : width) : 0;
-        put(row, fromRow);
-        put(zeros, padding - fromRow);
+        PutWholeFile(out, row, fromRow);
+        PutWholeFile(out, zeros, padding - fromRow);
     }
-
-    if (error == 0 && fchmod(fd, mode) != 0) error = errno;
-    if (std::fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
-    if (error == 0 && std::rename(name.data(), linuxPath.c_str()) != 0) error = errno;
-    if (error != 0) unlink(name.data());
-    return error;
+    return EndWholeFile(out);
 }

@@ -22,8 +22,10 @@
 //   - BmpFirstFailedCheck: the readers' four check groups in their order.
 //   - BmpPlacesOf: where a reader takes palette and rows from, after how far
 //     that reader believes the header.
+//   - BmpSizeFits: whether the header's 32-bit sizes can hold W x H.
 //   - WriteBmpFile: the writers' steps, made safe: the file appears under its
-//     name only when every byte is written, and failures come back as errno.
+//     name only when every byte is written (devices/files.h WholeFile), and
+//     failures come back as errno.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -83,6 +85,11 @@ inline uint32_t BmpRowPadding(uint32_t width) { return (4 - width % 4) % 4; }
 // biSizeImage S, 3937 pixels per metre both ways, both colour counts 0.
 BmpHeader MakeBmpHeader(uint32_t width, uint32_t height);
 
+// True when bfSize (1078 + S) fits its 32 bits and W and H fit the signed
+// 32-bit fields: a DAT picture of 65536 x 65536 (MaxX = MaxY = 65535) does
+// not, 65535 x 65535 does.
+bool BmpSizeFits(uint64_t width, uint64_t height);
+
 // Results of BmpFirstFailedCheck: 0 for a header that passes, else the
 // first group that fails, tested in this order.
 enum : int {
@@ -129,14 +136,15 @@ BmpPlaces BmpPlacesOf(const BmpHeader& header, bool paletteAsHeaderSays, bool ro
 //     height - 1 - k, followed by P padding bytes which are the first P bytes
 //     of that same row when padWithRowStart is true (as dat2bmp does) and
 //     zeros otherwise.
-// The bytes go to a new temporary file in the target's directory, which is
-// renamed over the target only after every byte was written and the file
-// closed; on any failure the temporary file is removed and an existing
-// target is left exactly as it was. An existing target that is not writable
-// (a read-only file) is refused with EACCES, as DOS refused it.
+// The bytes go to a new temporary file ".bmpsave.XXXXXX" in the target's
+// directory, which is renamed over the target only after every byte was
+// written and the file closed (BeginWholeFile and EndWholeFile, with their
+// refusals and the permissions the file gets); on any failure the temporary
+// file is removed and an existing target is left exactly as it was. A size
+// that BmpSizeFits refuses is EFBIG before anything is made.
 // Returns 0 on success, else the errno of the failing step (ENOENT for a
-// missing directory, EACCES, ENOSPC, EISDIR, ...); map it with RunErrorCode
-// (errno, true) for the run-time error stop.
+// missing directory, EACCES, ENOSPC, EFBIG, EISDIR, ...); map it with
+// RunErrorCode (errno, true) for the run-time error stop.
 int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
                  const PaletteEntry* palette, const uint8_t* pixels, size_t stride,
                  bool padWithRowStart);

@@ -27,12 +27,6 @@ void ReadDatHeader(FILE* file, uint16_t& maxX, uint16_t& maxY) {
     DatHeaderFromBytes(bytes, maxX, maxY);
 }
 
-void WriteDatHeader(FILE* file, uint16_t maxX, uint16_t maxY) {
-    uint8_t bytes[DatHeaderBytes];
-    DatHeaderToBytes(maxX, maxY, bytes);
-    WriteOrStop(file, bytes, sizeof bytes);
-}
-
 long long DatPixelBytesHeld(FILE* file) {
     struct stat info;
     if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
@@ -41,12 +35,10 @@ long long DatPixelBytesHeld(FILE* file) {
 
 bool FileExists(const std::string& dosName) {
     if (dosName.empty()) return false;
-    FILE* file = DosOpenRead(dosName);
+    FILE* file = DosOpenRead(dosName);   // a regular file only
     if (!file) return false;
-    struct stat info;
-    bool plainFile = fstat(fileno(file), &info) == 0 && !S_ISDIR(info.st_mode);
     std::fclose(file);
-    return plainFile;
+    return true;
 }
 
 void ReadDat(const std::string& dosName, DatPicture& picture) {
@@ -74,18 +66,31 @@ void ReadDat(const std::string& dosName, DatPicture& picture) {
     CloseOrStop(file);
 }
 
-void WriteDat(const std::string& dosName, const DatPicture& picture) {
-    FILE* file = CreateOrStop(dosName);
-    WriteDatHeader(file, picture.maxX, picture.maxY);
+void StartDatFile(const std::string& dosName, uint16_t maxX, uint16_t maxY, WholeFile& out) {
+    int error = BeginWholeFile(out, DosCreatePath(dosName), ".datsave.");
+    if (error != 0) RunError(CreateErrorCode(dosName, error));
+    uint8_t bytes[DatHeaderBytes];
+    DatHeaderToBytes(maxX, maxY, bytes);
+    PutWholeFile(out, bytes, sizeof bytes);
+}
+
+void FinishDatFile(WholeFile& out, const DatPicture& picture) {
     uint64_t count = uint64_t(picture.maxX + 1) * uint64_t(picture.maxY + 1);
     uint64_t held = picture.pixels.size() < count ? picture.pixels.size() : count;
-    WriteOrStop(file, picture.pixels.data(), held);
+    PutWholeFile(out, picture.pixels.data(), held);
     // Pixels the caller did not supply are written as index 0.
     static const uint8_t zeros[4096] = {};
-    for (uint64_t left = count - held; left > 0;) {
+    for (uint64_t left = count - held; left > 0 && out.error == 0;) {
         uint64_t step = left < sizeof zeros ? left : sizeof zeros;
-        WriteOrStop(file, zeros, step);
+        PutWholeFile(out, zeros, step);
         left -= step;
     }
-    CloseOrStop(file);
+    int error = EndWholeFile(out);
+    if (error != 0) RunError(RunErrorCode(error, true));
+}
+
+void WriteDat(const std::string& dosName, const DatPicture& picture) {
+    WholeFile out;
+    StartDatFile(dosName, picture.maxX, picture.maxY, out);
+    FinishDatFile(out, picture);
 }

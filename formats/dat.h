@@ -6,15 +6,18 @@
 //
 // What the programs share from here:
 //   - DatHeaderFromBytes / DatHeaderToBytes: the 4 header bytes to and from
-//     the two words; ReadDatHeader / WriteDatHeader: the same at an open
-//     file's position, stopping the program through RunError on a failure.
+//     the two words; ReadDatHeader: the same from an open file's position,
+//     stopping the program through RunError on a failure.
 //   - DatPixelBytesHeld: how many pixel bytes a file holds behind its header.
-//   - ReadDat / WriteDat: a whole picture.
+//   - ReadDat / WriteDat: a whole picture; StartDatFile / FinishDatFile:
+//     WriteDat in its two steps, for a writer that says something between.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "devices/files.h"
 
 constexpr int DatHeaderBytes = 4;
 
@@ -28,16 +31,16 @@ struct DatPicture {
 void DatHeaderFromBytes(const uint8_t* bytes, uint16_t& maxX, uint16_t& maxY);
 void DatHeaderToBytes(uint16_t maxX, uint16_t maxY, uint8_t* bytes);
 
-// Reads or writes the header at the file's position with ReadOrStop or
-// WriteOrStop: a file shorter than the header stops with run-time error 100.
+// Reads the header at the file's position with ReadOrStop: a file shorter
+// than the header stops with run-time error 100.
 void ReadDatHeader(FILE* file, uint16_t& maxX, uint16_t& maxY);
-void WriteDatHeader(FILE* file, uint16_t maxX, uint16_t maxY);
 
 // Pixel bytes the file holds behind its header (0 for a file shorter than
 // the header), or -1 when the size cannot be told (a pipe).
 long long DatPixelBytesHeld(FILE* file);
 
-// True when the name is not empty and names a file that opens for reading.
+// True when the name is not empty and names a regular file that opens for
+// reading (DosOpenRead): a directory, a FIFO or a device does not exist here.
 bool FileExists(const std::string& dosName);
 
 // Reads the header and every pixel. A file shorter than its header says ends
@@ -45,6 +48,19 @@ bool FileExists(const std::string& dosName);
 // error of its open. Bytes after the last pixel are not read.
 void ReadDat(const std::string& dosName, DatPicture& picture);
 
-// Creates (or overwrites) the file and writes header and pixels; a failure
-// ends the program through RunError.
+// Creates (or replaces) the file with header and pixels, whole or not at
+// all: the bytes go to a temporary file ".datsave.XXXXXX" beside it, renamed
+// over the name when complete (devices/files.h WholeFile), so a failure
+// leaves an earlier file of the name as it was and no partial file. Pixels
+// the picture lacks are written as index 0. A failure ends the program
+// through RunError: a name that cannot be created with CreateErrorCode, a
+// failed write (a full disk, the file-size limit) with RunErrorCode.
 void WriteDat(const std::string& dosName, const DatPicture& picture);
+
+// WriteDat in two steps. StartDatFile makes the temporary file and writes
+// the header, so a refused name stops the program here (CreateErrorCode);
+// FinishDatFile writes the pixels and puts the file in place, or stops with
+// RunErrorCode and no file. A run-time error stop between them removes
+// the temporary file too.
+void StartDatFile(const std::string& dosName, uint16_t maxX, uint16_t maxY, WholeFile& out);
+void FinishDatFile(WholeFile& out, const DatPicture& picture);

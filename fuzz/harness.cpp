@@ -1,22 +1,30 @@
 // What the fuzz targets share.
 #include "fuzz/harness.h"
 
+#include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "canvas/picture.h"
+#include "devices/files.h"
 #include "devices/host.h"
 #include "devices/script.h"
 
-// Descriptors open before the first input; a run-time error stop leaves the
-// file it was reading open (the real program ends there), which would use
-// up the descriptors over many inputs.
+// The scratch directory, made once with an absolute path; the working
+// directory from the first input on, removed when the fuzzer exits.
+static std::string scratch;
+
+// Descriptors open before the first input; whatever a step leaves open
+// beyond them is closed after it.
 static std::set<int> baseDescriptors;
 
 static std::set<int> OpenDescriptors() {
@@ -29,12 +37,74 @@ static std::set<int> OpenDescriptors() {
     return open;
 }
 
+static void RemoveScratch() {
+    if (scratch.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+// libFuzzer's options that name a file or directory.
+static const char* const PathOptions[] = {
+    "-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-merge_control_file=",
+    "-features_dir=", "-stop_file=",
+};
+
+static std::string Absolute(const std::string& path, const std::string& from) {
+    return path.empty() || path[0] == '/' ? path : from + "/" + path;
+}
+
+// The command line with every path made absolute (the corpus directories,
+// the inputs and the path options), and the artifacts' default of the
+// working directory written out, so that the scratch directory can become
+// the working directory: libFuzzer reads the corpus and writes its
+// findings after the first input has run.
+static std::vector<std::string> AbsoluteArguments(int argc, char** argv, const std::string& from) {
+    std::vector<std::string> out = {argv[0]};   // libFuzzer wants it as it was
+    bool artifactPrefix = false;
+    for (int i = 1; i < argc; i++) {
+        std::string argument = argv[i];
+        if (argument.empty() || argument[0] != '-') {
+            out.push_back(Absolute(argument, from));
+            continue;
+        }
+        for (const char* option : PathOptions) {
+            size_t length = std::strlen(option);
+            if (argument.compare(0, length, option) != 0) continue;
+            argument = option + Absolute(argument.substr(length), from);
+            if (std::strcmp(option, "-artifact_prefix=") == 0) artifactPrefix = true;
+        }
+        out.push_back(argument);
+    }
+    if (!artifactPrefix) out.push_back("-artifact_prefix=" + from + "/");
+    return out;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    char here[PATH_MAX];
+    if (!getcwd(here, sizeof here)) std::abort();
+    static std::vector<std::string> arguments = AbsoluteArguments(*argc, *argv, here);
+    static std::vector<char*> pointers = {(*argv)[0]};
+    for (size_t i = 1; i < arguments.size(); i++) pointers.push_back(arguments[i].data());
+    pointers.push_back(nullptr);
+    *argc = int(arguments.size());
+    *argv = pointers.data();
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = Absolute(tmp && *tmp ? tmp : "/tmp", here);
+    std::vector<char> name(base.begin(), base.end());
+    const char pattern[] = "/farbix-fuzz-XXXXXX";
+    name.insert(name.end(), pattern, pattern + sizeof pattern);
+    if (!mkdtemp(name.data())) std::abort();
+    scratch = name.data();
+    std::atexit(RemoveScratch);
+    return 0;
+}
+
 void StartFuzzProgram() {
     static bool started = false;
     if (started) return;
     started = true;
-    char name[] = "/tmp/farbix-fuzz-XXXXXX";
-    if (!mkdtemp(name) || chdir(name) != 0) std::abort();
+    if (scratch.empty() || chdir(scratch.c_str()) != 0) std::abort();
     // The start-up lines would only flood the fuzzer's output.
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     ScriptLoad({});
@@ -60,6 +130,9 @@ void RunGuarded(const std::function<void()>& step) {
     } catch (const ProgramExit&) {
     } catch (const ScriptExhausted&) {
     }
+    // A stop leaves the files it was reading open (the real program ends
+    // there): close them with their buffers, then any bare descriptor.
+    CloseFilesLeftOpen();
     for (int fd : OpenDescriptors())
         if (!baseDescriptors.count(fd)) close(fd);
 }

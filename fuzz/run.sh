@@ -3,6 +3,8 @@
 # UndefinedBehaviorSanitizer) and runs each for a bounded time from seed
 # corpora made of the suite's own files. A crash, a sanitizer report or a
 # leak ends the run with a non-zero status; findings are left in <build>/.
+# The targets' scratch directories go below <build>/tmp; one left behind
+# after a run that did not crash fails it too.
 #   fuzz/run.sh [build-dir] [seconds-per-target] [plain-build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,17 +31,20 @@ if [ -x "$plain/dat2bmp" ]; then
 fi
 printf '0' >"$seeds/key/a"; printf ' +5' >"$seeds/key/b"; printf '$1F' >"$seeds/key/c"; printf -- '-300' >"$seeds/key/d"
 
+export TMPDIR="$build/tmp"
+rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
+
 run() {
   local target=$1 seed=$2
   local corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   echo "-- $target for ${seconds}s"
   # The targets' own run-time error lines would flood the output: their
-  # descriptors are closed, libFuzzer and the sanitizers still report. A
-  # stop leaves its file's buffer reachable, so leaks are checked once, at
-  # the end of the run, rather than after every input.
+  # descriptors are closed, libFuzzer and the sanitizers still report. The
+  # files a stop leaves open are closed after each input, so leaks are
+  # checked after every input that may have one.
   (cd "$build" && "./$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-      -close_fd_mask=3 -detect_leaks=0 -artifact_prefix="$build/" -print_final_stats=1 "$corpus" "$seeds/$seed" 2>&1 | tail -n 12)
+      -close_fd_mask=3 -artifact_prefix="$build/" -print_final_stats=1 "$corpus" "$seeds/$seed" 2>&1 | tail -n 12)
   return "${PIPESTATUS[0]}"
 }
 status=0
@@ -47,4 +52,19 @@ run dat_fuzz dat || status=1
 run bmp_open_fuzz bmp || status=1
 run bmp2dat_fuzz bmp || status=1
 run sprite_key_fuzz key || status=1
+
+# Corpus paths relative to where the fuzzer starts keep working although a
+# target works in its scratch directory: the seeds are read and the inputs
+# that add coverage land in the first corpus directory.
+rm -rf "$build/relative" && mkdir -p "$build/relative/corpus" && cp -r "$seeds/dat" "$build/relative/seeds"
+(cd "$build/relative" && ../dat_fuzz -runs=3000 -seed=1 -close_fd_mask=3 corpus seeds >log.txt 2>&1) || status=1
+if [ -z "$(ls -A "$build/relative/corpus")" ]; then
+  echo "FAIL relative corpus paths: nothing was saved in the corpus"; tail -n 5 "$build/relative/log.txt"; status=1
+fi
+ls "$build/relative"/crash-* >/dev/null 2>&1 && { echo "FAIL relative corpus paths: a crash"; status=1; }
+
+left=$(ls -A "$TMPDIR")
+if [ -n "$left" ] && [ $status -eq 0 ]; then
+  echo "FAIL scratch directories left behind in $TMPDIR: $left"; status=1
+fi
 exit $status

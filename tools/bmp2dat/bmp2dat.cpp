@@ -44,14 +44,6 @@ bool ReadBmp2DatFile(const std::string& dosName, DatPicture& picture) {
     return true;
 }
 
-// Creates the file with its size record first, as the DAT writer does, so
-// that a name the file system refuses stops the program before the line.
-static void CreateDatHeader(const std::string& dosName, const DatPicture& picture) {
-    FILE* file = CreateOrStop(dosName);
-    WriteDatHeader(file, picture.maxX, picture.maxY);
-    CloseOrStop(file);
-}
-
 void RunBmp2Dat() {
     WriteToolTitle("                       Konwerter plikow BMP do Plikow DAT ");
     ConsoleWrite("Podaj nazwe pliku :");
@@ -64,10 +56,13 @@ void RunBmp2Dat() {
 
     ConsoleWrite("Podaj nawa nazwe pliku :");
     std::string datName = ReadAnswer(Bmp2DatDatNameLength);
-    CreateDatHeader(datName, picture);
+    // The file is begun with its size record before the line, so that a
+    // name the file system refuses stops the program before it.
+    WholeFile out;
+    StartDatFile(datName, picture.maxX, picture.maxY, out);
     ConsoleWriteLine("x " + std::to_string(picture.maxX) + " y " + std::to_string(picture.maxY) +
                      " size 4");
-    WriteDat(datName, picture);
+    FinishDatFile(out, picture);
 
     ShowDatPictureUntilEnter(picture);
     SetTextMode();
