@@ -69,13 +69,15 @@ pointer_to $(window_to_root $((WIN_W / 2)) $((WIN_H / 2)))
 
 # The start picture: most of a grid of points over the screen is not black.
 lit=0
-for _ in $(seq 1 30); do
+points=$(for y in $(seq 5 10 195); do for x in $(seq 5 10 315); do screen_to_root "$x" "$y"; done; done)
+start_picture_lit() {
     sleep 0.2
     screenshot "$work/shot.xwd"
-    points=$(for y in $(seq 5 10 195); do for x in $(seq 5 10 315); do screen_to_root "$x" "$y"; done; done)
+    # shellcheck disable=SC2086
     lit=$(python3 "$xwd" "$work/shot.xwd" $points | grep -vc '^0 0 0$')
-    [ "$lit" -ge 100 ] && break
-done
+    [ "$lit" -ge 100 ]
+}
+wait_seconds "$SHOW_WAIT" start_picture_lit
 if [ "$lit" -ge 100 ]; then ok "start picture shown ($lit of 640 points not black)"; else fail "start picture: only $lit of 640 points not black"; fi
 
 # Esc at the start picture chooses the plain colours; Esc in the editor ends it.

@@ -46,11 +46,7 @@ sleep 0.3
 shot
 check "x leaves the resolution screen up" "$page" "$(colour_at 2 197)"
 xdotool key 2
-tries=0
-until [ -f pho/win.bmp ] || [ $tries -gt 50 ]; do
-    sleep 0.1
-    tries=$((tries + 1))
-done
+wait_seconds "$SHOW_WAIT" test -f pho/win.bmp
 check "the file is written with its extension" "yes" "$([ -f pho/win.bmp ] && echo yes || echo no)"
 check "320 x 200 file length" "$((1078 + 64000))" "$(stat -c %s pho/win.bmp 2>/dev/null)"
 for x in 121 200 279; do

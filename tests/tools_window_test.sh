@@ -60,17 +60,18 @@ start() {
 # finish_with_enter NAME: Enter in the window ends the program with 0. The
 # key is typed again each second in case the window had no focus yet.
 finish_with_enter() {
-    local tries=0
+    local end=$(($(now_ms) + END_WAIT * 1000)) next=0
     while kill -0 "$pid" 2>/dev/null; do
-        if [ $((tries % 20)) -eq 0 ]; then
-            if [ $tries -ge 200 ]; then
-                fail "$1: Enter in the window did not end it"
-                kill "$pid"
-                break
-            fi
-            xdotool key Return
+        if [ "$(now_ms)" -ge "$end" ]; then
+            fail "$1: Enter in the window did not end it within $END_WAIT s"
+            window_report "$pid" out.txt err.txt
+            kill "$pid"
+            break
         fi
-        tries=$((tries + 1))
+        if [ "$(now_ms)" -ge "$next" ]; then
+            xdotool key Return
+            next=$(($(now_ms) + 1000))
+        fi
         sleep 0.05
     done
     wait "$pid"
@@ -80,39 +81,37 @@ finish_with_enter() {
     exec 3>&-
 }
 
-# The visible window of a program, found by its class (the program's name).
-program_window() {
-    local id="" tries=0
-    until [ -n "$id" ]; do
-        id=$(xdotool search --onlyvisible --class "^$1\$" 2>/dev/null | head -n1)
-        tries=$((tries + 1))
-        [ $tries -gt 100 ] && return 1
-        [ -n "$id" ] || sleep 0.1
+# The screen pixels of the last shot that differ from the points wanted
+# ("x y r g b" each), as text; empty when all match.
+wrong_points() {
+    local point got
+    for point in "$@"; do
+        set -- $point
+        got=$("$py" "$xwd" shot.xwd $(screen_to_root "$1" "$2"))
+        [ "$got" = "$3 $4 $5" ] || echo -n " screen ($1, $2) shows $got, expected $3 $4 $5;"
     done
-    echo "$id"
 }
 
-# expect_colours NAME "x y r g b" ...: screen pixels of the window; the
-# screenshot is taken again for up to 5 seconds until every point matches.
+# A screenshot in which every point wanted shows; wrong keeps the last miss.
+shot_matches() {
+    screenshot shot.xwd
+    wrong=$(wrong_points "$@")
+    [ -z "$wrong" ]
+}
+
+# expect_colours NAME "x y r g b" ...: screen pixels of the program's window
+# (by its class, the program's name); the screenshot is taken again for up
+# to $SHOW_WAIT s until every point matches.
 expect_colours() {
-    local name=$1 id point got wrong tries=0
+    local name=$1 id wrong=""
     shift
-    local points=("$@")
-    id=$(program_window "$name") || { fail "$name: no window"; return; }
+    id=$(window_of_class "$name") || {
+        fail "$name: no window within $WINDOW_WAIT s"
+        window_report "$pid" out.txt err.txt
+        return
+    }
     window_geometry "$id"
-    while :; do
-        screenshot shot.xwd
-        wrong=""
-        for point in "${points[@]}"; do
-            set -- $point
-            got=$("$py" "$xwd" shot.xwd $(screen_to_root "$1" "$2"))
-            [ "$got" = "$3 $4 $5" ] || wrong="$wrong screen ($1, $2) shows $got, expected $3 $4 $5;"
-        done
-        [ -z "$wrong" ] && return
-        tries=$((tries + 1))
-        [ $tries -ge 25 ] && { fail "$name:$wrong"; return; }
-        sleep 0.2
-    done
+    wait_seconds "$SHOW_WAIT" shot_matches "$@" || fail "$name:$wrong"
 }
 
 # datview: the picture under the default colours after the first Enter.

@@ -26,17 +26,29 @@ trap finish EXIT
 
 xvfb_start || exit 1
 
+# The probe has answered at least N keys.
+keys_answered() { [ "$(grep -c '^key' "$work/out")" -ge "$1" ]; }
+
 # Types a key in the window and prints the probe's answer to it.
 type_key() {
-    local keys_seen tries=0
+    local keys_seen
     keys_seen=$(($(grep -c '^key' "$work/out") + 1))
     xdotool key "$1"
-    until [ "$(grep -c '^key' "$work/out")" -ge $keys_seen ]; do
-        tries=$((tries + 1))
-        [ $tries -gt 100 ] && { echo "no answer to key $1"; return 1; }
-        sleep 0.02
-    done
+    wait_seconds "$SHOW_WAIT" keys_answered $keys_seen || { echo "no answer to key $1 within $SHOW_WAIT s"; return 1; }
     grep '^key' "$work/out" | sed -n "${keys_seen}p"
+}
+
+# The probe has ended; no visible window of its name is left.
+ended() { ! kill -0 "$1" 2>/dev/null; }
+no_probe_window() { [ -z "$(xdotool search --onlyvisible --name '^hostprobe$' 2>/dev/null)" ]; }
+
+# Ends the test when the probe shows no window: what it wrote, its state
+# and the display's windows.
+probe_window() {
+    id=$(window_find hostprobe) && return
+    echo "FAIL no window $1 within $WINDOW_WAIT s"
+    window_report "$pid" "$work/out" "$work/err"
+    exit 1
 }
 
 # Moves the pointer to a window point, types b and prints "x y" as read.
@@ -72,8 +84,8 @@ check_bands() {
 
 "$probe" window >"$work/out" 2>"$work/err" &
 pid=$!
-wait_for_line "$work/out" '^shown' || { echo "FAIL the probe shows nothing"; cat "$work/err"; exit 1; }
-id=$(window_find hostprobe) || { echo "FAIL no window"; exit 1; }
+wait_for_line "$work/out" '^shown' || { echo "FAIL the probe shows nothing"; window_report "$pid" "$work/out" "$work/err"; exit 1; }
+probe_window ""
 window_geometry "$id"
 check "default client size" "960 720" "$WIN_W $WIN_H"
 sleep 0.3
@@ -168,8 +180,7 @@ check "F11 does not reach the program" "$before" "$(grep -c '^key' "$work/out")"
 
 # Closing the window ends the program at once with exit code 0.
 "$python" "$source_dir/tests/lib/xclose.py" "$id"
-status=0
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+wait_seconds "$END_WAIT" ended "$pid" || window_report "$pid" "$work/out" "$work/err"
 wait "$pid"
 status=$?
 pid=""
@@ -178,16 +189,13 @@ check "closing the window ends with 0" "0" "$status"
 # Text mode hides the window.
 "$probe" window >"$work/out" 2>"$work/err" &
 pid=$!
-wait_for_line "$work/out" '^shown' || { echo "FAIL the probe shows nothing"; exit 1; }
-id=$(window_find hostprobe) || { echo "FAIL no window"; exit 1; }
+wait_for_line "$work/out" '^shown' || { echo "FAIL the probe shows nothing"; window_report "$pid" "$work/out" "$work/err"; exit 1; }
+probe_window ""
 window_geometry "$id"
 pointer_to $(window_to_root 480 360)
 type_key t >/dev/null
 hidden=no
-for _ in $(seq 40); do
-    [ -z "$(xdotool search --onlyvisible --name '^hostprobe$' 2>/dev/null)" ] && { hidden=yes; break; }
-    sleep 0.1
-done
+wait_seconds "$SHOW_WAIT" no_probe_window && hidden=yes
 check "text mode hides the window" "yes" "$hidden"
 kill "$pid"
 wait "$pid" 2>/dev/null
@@ -199,7 +207,7 @@ mkfifo "$work/in"
 "$probe" console bands line key text line >"$work/out" 2>"$work/err" <"$work/in" &
 pid=$!
 exec 7>"$work/in"
-id=$(window_find hostprobe) || { echo "FAIL no window for the tool"; exit 1; }
+probe_window "for the tool"
 window_geometry "$id"
 pointer_to $(window_to_root 480 360)
 xdotool type "ok"
@@ -218,7 +226,9 @@ check "tool: a line and a key from its window, a line from standard input" \
 # terminal is back in line mode.
 "$python" "$source_dir/tests/lib/pty_run.py" --wait 5 '' -- "$probe" console bands line >"$work/pty" &
 runner=$!
-id=$(window_find hostprobe) || { echo "FAIL no window for the tool on a terminal"; exit 1; }
+pid=$runner
+probe_window "for the tool on a terminal"
+pid=""
 sleep 0.3
 "$python" "$source_dir/tests/lib/xclose.py" "$id"
 wait "$runner"

@@ -24,6 +24,12 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xwd import read_xwd  # noqa: E402
 
+# Waits are deadlines in seconds, generous for a loaded two-core machine
+# (the same limits as tests/lib/xvfb.sh); a passing run does not wait them out.
+WINDOW_WAIT = float(os.environ.get("WINDOW_WAIT", 60))   # s: a window appears
+SHOW_WAIT = float(os.environ.get("SHOW_WAIT", 20))       # s: the screen or a file shows it
+END_WAIT = float(os.environ.get("END_WAIT", 30))         # s: the program ends when told
+
 HOVER = 0.08     # s: pointer still before a press (arms a button's latch)
 HELD = 0.10      # s: a press held (seen by several frames)
 AFTER = 0.08     # s: after a release or a key
@@ -36,7 +42,7 @@ def xdotool(*args):
 
 
 class Paint:
-    def __init__(self, program, workdir, args=(), title="paint", timeout=15):
+    def __init__(self, program, workdir, args=(), title="paint", timeout=WINDOW_WAIT):
         self.out = open(os.path.join(workdir, "..", "paint.out"), "wb")
         self.err_path = os.path.join(workdir, "..", "paint.err")
         self.err = open(self.err_path, "wb")
@@ -53,13 +59,28 @@ class Paint:
             if found:
                 return found[0]
             if self.process.poll() is not None:
-                self.out.flush()
-                self.err.flush()
-                said = b"".join(open(f, "rb").read() for f in (self.out.name, self.err_path))
                 raise RuntimeError(f"the program ended with code {self.process.returncode} "
-                                   f"before its window showed; it wrote: {said!r}")
+                                   f"before its window showed; it wrote: {self.said()!r}")
             time.sleep(0.1)
-        raise RuntimeError("no window showed")
+        raise RuntimeError(f"no window showed within {timeout:g} s\n{self.report()}")
+
+    def said(self):
+        """Everything the program wrote so far, standard output then error."""
+        self.out.flush()
+        self.err.flush()
+        return b"".join(open(f, "rb").read() for f in (self.out.name, self.err_path))
+
+    def report(self):
+        """What the program wrote, its process state and the display's windows."""
+        def run(*command):
+            done = subprocess.run(command, capture_output=True, text=True)
+            return done.stdout + done.stderr
+        windows = "".join(f"{w} {run('xdotool', 'getwindowname', w).strip()}\n"
+                          for w in run("xdotool", "search", "--name", "").split())
+        return (f"--- the program wrote: {self.said()!r}\n"
+                f"--- process:\n{run('ps', '-o', 'pid,stat,wchan:20,cmd', '-p', str(self.process.pid))}"
+                f"--- windows (xdotool search --name ''):\n{windows}"
+                f"--- xwininfo -root -tree:\n{run('xwininfo', '-root', '-tree')}")
 
     def measure(self):
         shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window],
@@ -136,10 +157,11 @@ class Paint:
     def preview_colour(self, image, x, y):
         return image.pixel(*self.preview_root(x, y))
 
-    def wait_exit(self, timeout=10):
+    def wait_exit(self, timeout=END_WAIT):
         try:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:
+            print(f"the program did not end within {timeout:g} s\n{self.report()}")
             return None
 
     def stop(self):
@@ -154,7 +176,7 @@ class Paint:
             return f.read().decode("latin-1")
 
 
-def wait_until(predicate, timeout=5.0, pause=0.1):
+def wait_until(predicate, timeout=SHOW_WAIT, pause=0.1):
     deadline = time.time() + timeout
     while True:
         if predicate():
@@ -379,7 +401,7 @@ class Session:
     def screen_at(self, x, y):
         return self.p.screen_colour(self.shot(), x, y)
 
-    def wait_screen(self, x, y, index, timeout=5):
+    def wait_screen(self, x, y, index, timeout=SHOW_WAIT):
         return wait_until(lambda: self.screen_at(x, y) == self.colour_of(index), timeout)
 
     def compare_screen(self, model, name, x0=51, x1=294, y0=12, y1=178, ox=0, oy=0):
@@ -405,7 +427,7 @@ class Session:
         """A saved file: the writer's header, the colour table as palette,
         the model's top-left width x height bottom-up."""
         name = os.path.basename(path)
-        if not wait_until(lambda: os.path.exists(path), 10):
+        if not wait_until(lambda: os.path.exists(path)):
             self.check(f"{name} written", True, False)
             return
         time.sleep(0.1)

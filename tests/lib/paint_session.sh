@@ -9,20 +9,24 @@
 #   paint_session_begin     xvfb_start (the test ends when it fails), then
 #                           paint_run_dir
 #   paint_start [PROGRAM]   starts paint (default $build/paint) and waits up
-#                           to 15 s for its window; sets pid, id and the
-#                           window geometry; ends the test when none shows
+#                           to $WINDOW_WAIT s for its window; sets pid, id
+#                           and the window geometry; ends the test when none
+#                           shows, with paint's output, process state and
+#                           the display's windows
 #   paint_past_start_picture  points at (160, 100), presses space (the
 #                           plain colours) and waits for the splash
 #   paint_show_toolbar      presses Enter and waits for the toolbar
-#   paint_end NAME          presses Esc, waits up to 10 s for paint to end
-#                           and checks (as NAME) that its exit code is 0;
-#                           one still running is killed on exit
+#   paint_end NAME          presses Esc, waits up to $END_WAIT s for paint to
+#                           end and checks (as NAME) that its exit code is
+#                           0; one still running is reported, and killed on
+#                           exit
 #   paint_report            the failures (with paint's standard error) and
 #                           exit 1, or "all checks passed"
 #   shot                    a screenshot after a short pause
 #   colour_at X Y           "r g b" of screen pixel (X, Y) in the last shot
 #   colour_now X Y          the same in a screenshot taken now
-#   wait_for_colour X Y RGB shots until pixel (X, Y) shows RGB, up to 40
+#   wait_for_colour X Y RGB shots until pixel (X, Y) shows RGB, for up to
+#                           $SHOW_WAIT s
 #   point_at X Y            the pointer to screen pixel (X, Y)
 #   settle                  a pause of a few frames, so the loop samples
 #                           every input
@@ -69,12 +73,13 @@ colour_now() {
     colour_at "$1" "$2"
 }
 
+# A shot shows RGB at screen pixel (X, Y).
+shot_shows() {
+    shot && [ "$(colour_at "$1" "$2")" == "$3" ]
+}
+
 wait_for_colour() {
-    local tries=0
-    until shot && [ "$(colour_at "$1" "$2")" == "$3" ]; do
-        tries=$((tries + 1))
-        [ $tries -gt 40 ] && return 1
-    done
+    wait_seconds "$SHOW_WAIT" shot_shows "$1" "$2" "$3"
 }
 
 point_at() {
@@ -145,9 +150,9 @@ paint_start() {
     local program=${1:-$build/paint}
     "$program" >"$work/out" 2>"$work/err" &
     pid=$!
-    id=$(window_find paint 15) || {
-        echo "FAIL $program shows no window"
-        cat "$work/out" "$work/err"
+    id=$(window_find paint) || {
+        echo "FAIL $program shows no window within $WINDOW_WAIT s"
+        window_report "$pid" "$work/out" "$work/err"
         exit 1
     }
     window_geometry "$id"
@@ -164,18 +169,20 @@ paint_show_toolbar() {
     wait_for_colour 11 194 "$green" || echo "FAIL no toolbar"
 }
 
+# The process has ended.
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
 paint_end() {
     local code=""
     xdotool key Escape
-    for _ in $(seq 1 100); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            code=$?
-            pid=""
-            break
-        fi
-        sleep 0.1
-    done
+    if wait_seconds "$END_WAIT" ended "$pid"; then
+        wait "$pid"
+        code=$?
+        pid=""
+    else
+        echo "paint did not end within $END_WAIT s of Esc"
+        window_report "$pid" "$work/out" "$work/err"
+    fi
     check "$1" "0" "$code"
 }
 

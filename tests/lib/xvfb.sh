@@ -6,8 +6,14 @@
 #                           trap xvfb_stop EXIT unless the script has an
 #                           EXIT trap already, which should call xvfb_stop)
 #   window_find NAME [s]    prints the id of the visible window named NAME,
-#                           waiting up to s seconds (default 10); fails when
-#                           none shows
+#                           waiting up to s seconds (default $WINDOW_WAIT);
+#                           fails when none shows
+#   window_of_class CLASS [s]  the same for the window of that class (a
+#                           program's name)
+#   window_report PID FILE...  what a test prints when a program's window
+#                           does not come or it does not end: the files
+#                           (the program's output so far), its process
+#                           state (ps) and every window of the display
 #   window_geometry ID      sets WIN_X WIN_Y (client area on the root) and
 #                           WIN_W WIN_H (client size)
 #   screen_to_root X Y      prints "RX RY": the root point at the centre of
@@ -20,10 +26,39 @@
 #   screenshot FILE         writes the whole root window as XWD to FILE;
 #                           read it with tests/lib/xwd.py
 #   wait_for_line FILE PATTERN [s]   waits until a line of FILE matches
-#                           PATTERN (grep -E), up to s seconds (default 10)
-# Needs Xvfb, xdotool and xwd (Debian xvfb, xdotool, x11-apps).
+#                           PATTERN (grep -E), up to s seconds (default
+#                           $SHOW_WAIT)
+#   wait_seconds S COMMAND...  runs COMMAND every 0.1 s until it succeeds,
+#                           for at most S seconds of the clock; fails then
+# Every wait is a deadline in seconds, not a count of tries, so that a slow
+# command on a loaded machine does not shorten it. The limits are generous
+# for a loaded two-core CI machine; a passing run does not wait them out:
+#   WINDOW_WAIT  a program's window appears (60 s)
+#   SHOW_WAIT    the screen or the output shows what was asked for (20 s)
+#   END_WAIT     a program ends when told to (30 s)
+# Needs Xvfb, xdotool, xwd and xwininfo (Debian xvfb, xdotool, x11-apps,
+# x11-utils).
 
 XVFB_PID=""
+export WINDOW_WAIT=${WINDOW_WAIT:-60}
+export SHOW_WAIT=${SHOW_WAIT:-20}
+export END_WAIT=${END_WAIT:-30}
+
+# Milliseconds of the clock.
+now_ms() {
+    local t=${EPOCHREALTIME/[.,]/}
+    echo $((10#$t / 1000))
+}
+
+wait_seconds() {
+    local seconds=$1
+    shift
+    local end=$(($(now_ms) + seconds * 1000))
+    until "$@"; do
+        [ "$(now_ms)" -ge "$end" ] && return 1
+        sleep 0.1
+    done
+}
 
 # Under the sanitizers, the display libraries that SDL loads and unloads at
 # run time leave blocks behind whose stacks the leak checker can no longer
@@ -36,26 +71,23 @@ xvfb_start() {
     numberFile=$(mktemp)
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
     XVFB_PID=$!
-    local tries=0
-    while [ ! -s "$numberFile" ]; do
-        tries=$((tries + 1))
-        if [ $tries -gt 100 ] || ! kill -0 "$XVFB_PID" 2>/dev/null; then
-            echo "xvfb_start: Xvfb did not start" >&2
-            rm -f "$numberFile"
-            return 1
-        fi
-        sleep 0.1
-    done
+    if ! wait_seconds "$WINDOW_WAIT" xvfb_started "$numberFile"; then
+        echo "xvfb_start: Xvfb did not start within $WINDOW_WAIT s" >&2
+        rm -f "$numberFile"
+        return 1
+    fi
+    kill -0 "$XVFB_PID" 2>/dev/null || { echo "xvfb_start: Xvfb ended" >&2; rm -f "$numberFile"; return 1; }
     export DISPLAY=":$(head -n1 "$numberFile" | tr -d '[:space:]')"
     rm -f "$numberFile"
     unset WAYLAND_DISPLAY
     [ -z "$(trap -p EXIT)" ] && trap xvfb_stop EXIT
-    tries=0
-    until xdotool getdisplaygeometry >/dev/null 2>&1; do
-        tries=$((tries + 1))
-        [ $tries -gt 100 ] && { echo "xvfb_start: display $DISPLAY does not answer" >&2; return 1; }
-        sleep 0.1
-    done
+    wait_seconds "$WINDOW_WAIT" xdotool getdisplaygeometry >/dev/null 2>&1 ||
+        { echo "xvfb_start: display $DISPLAY does not answer within $WINDOW_WAIT s" >&2; return 1; }
+}
+
+# Xvfb has written its display number, or has ended (which ends the wait).
+xvfb_started() {
+    [ -s "$1" ] || ! kill -0 "$XVFB_PID" 2>/dev/null
 }
 
 xvfb_stop() {
@@ -66,16 +98,36 @@ xvfb_stop() {
     fi
 }
 
+# The first visible window that xdotool finds with these search options.
+visible_window() {
+    local id
+    id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n1)
+    [ -n "$id" ] && echo "$id"
+}
+
 window_find() {
-    local name=$1 seconds=${2:-10} id="" tries=0
-    while [ -z "$id" ]; do
-        id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n1)
-        [ -n "$id" ] && break
-        tries=$((tries + 1))
-        [ $tries -gt $((seconds * 10)) ] && return 1
-        sleep 0.1
+    wait_seconds "${2:-$WINDOW_WAIT}" visible_window --name "^$1\$"
+}
+
+window_of_class() {
+    wait_seconds "${2:-$WINDOW_WAIT}" visible_window --class "^$1\$"
+}
+
+window_report() {
+    local pid=$1 file id
+    shift
+    for file in "$@"; do
+        echo "--- $file:"
+        cat "$file" 2>/dev/null
     done
-    echo "$id"
+    echo "--- process $pid:"
+    ps -o pid,stat,wchan:20,cmd -p "$pid" || echo "(not running)"
+    echo "--- windows of $DISPLAY (xdotool search --name ''):"
+    for id in $(xdotool search --name '' 2>/dev/null); do
+        echo "$id $(xdotool getwindowname "$id" 2>/dev/null)"
+    done
+    echo "--- xwininfo -root -tree:"
+    xwininfo -root -tree 2>&1
 }
 
 window_geometry() {
@@ -121,10 +173,5 @@ screenshot() {
 }
 
 wait_for_line() {
-    local file=$1 pattern=$2 seconds=${3:-10} tries=0
-    until grep -qE "$pattern" "$file" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ $tries -gt $((seconds * 20)) ] && return 1
-        sleep 0.05
-    done
+    wait_seconds "${3:-$SHOW_WAIT}" grep -qE "$2" "$1" 2>/dev/null
 }
