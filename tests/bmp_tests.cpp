@@ -313,24 +313,16 @@ TEST_F(BmpTest, FailedWritesLeaveTheTargetAndNoTemporaryFile) {
     // old file of that name is untouched.
     std::string kept = ExistingFile(dir, "pho/full.bmp");
     std::vector<uint8_t> big = PatternPixels(640, 400, FilePattern);
-    struct rlimit previous;
-    getrlimit(RLIMIT_FSIZE, &previous);
-    struct rlimit small = previous;
-    small.rlim_cur = 5000;
-    signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    int full = WriteBmpFile("pho/full.bmp", 640, 400, nullptr, big.data(), 640, false);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    signal(SIGXFSZ, SIG_DFL);
+    int full;
+    {
+        FileSizeLimit limit(5000);
+        full = WriteBmpFile("pho/full.bmp", 640, 400, nullptr, big.data(), 640, false);
+    }
     EXPECT_EQ(full, EFBIG);
     EXPECT_EQ(dir.Read("pho/full.bmp"), kept);
 
-    int entries = 0;
-    for (auto& e : std::filesystem::directory_iterator("pho")) {
-        (void)e;
-        entries++;
-    }
-    EXPECT_EQ(entries, 3);  // ro.bmp, sub.bmp and full.bmp, no temporary left over
+    // ro.bmp, sub.bmp and full.bmp, no temporary left over
+    EXPECT_EQ(EntriesOf("pho"), (std::vector<std::string>{"full.bmp", "ro.bmp", "sub.bmp"}));
 }
 
 TEST_F(BmpTest, ReadOnlyDirectoryRefusesAndKeepsTheOldFile) {
@@ -357,4 +349,35 @@ TEST_F(BmpTest, OverwritingReplacesTheWholeFileAndKeepsItsPermissions) {
     struct stat st;
     ASSERT_EQ(stat("pho/a.bmp", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(BmpTest, SizesMustFitTheHeadersThirtyTwoBits) {
+    // width   height  fits: 1078 + (W + P) x H below 2^32, W and H below 2^31
+    const struct {
+        uint64_t width, height;
+        bool fits;
+    } cases[] = {
+        {640, 400, true},          {0, 0, true},
+        {65535, 65535, true},      // the largest DAT square whose rows need padding: 65536 x 65535
+        {65536, 65535, true},      {65532, 65536, true},
+        {65536, 65536, false},     // a DAT header of MaxX = MaxY = 65535
+        {65535, 65536, false},     // padded to 65536 a row: exactly 2^32 bytes of rows
+        {65533, 65536, false},     {1, uint64_t(1) << 31, false},
+        {uint64_t(INT32_MAX), 1, true}, {uint64_t(1) << 31, 1, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BmpSizeFits(c.width, c.height), c.fits) << c.width << " x " << c.height;
+}
+
+TEST_F(BmpTest, APictureTooLargeForTheHeaderIsRefusedBeforeAnyByte) {
+    std::filesystem::create_directory("pho");
+    std::string old = ExistingFile(dir, "pho/huge.bmp");
+    // No pixels are given: the refusal comes before anything is read or made.
+    for (auto [width, height] : {std::pair<uint32_t, uint32_t>{65536, 65536}, {65535, 65536}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        EXPECT_EQ(WriteBmpFile("pho/huge.bmp", width, height, nullptr, nullptr, width, true), EFBIG);
+        EXPECT_EQ(WriteBmpFile("pho/new.bmp", width, height, nullptr, nullptr, width, true), EFBIG);
+        EXPECT_EQ(dir.Read("pho/huge.bmp"), old);
+        EXPECT_EQ(EntriesOf("pho"), std::vector<std::string>{"huge.bmp"});
+    }
 }

@@ -2,6 +2,7 @@
 #include "formats/dat.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,8 +24,10 @@ static std::string TestPixels(uint16_t maxX, uint16_t maxY) {
 }
 
 TEST_F(DatTest, FileExistsOnlyForFilesThatOpen) {
+    HangGuard guard(60);   // a FIFO without a writer would hold the open for ever
     dir.Write("dat/here.dat", DatHeader(0, 0) + "x");
     std::filesystem::create_directories("dat/folder");
+    ASSERT_EQ(mkfifo("dat/pipe.dat", 0644), 0);
     // name              exists
     const struct {
         const char* name;
@@ -32,6 +35,7 @@ TEST_F(DatTest, FileExistsOnlyForFilesThatOpen) {
     } cases[] = {
         {"dat\\here.dat", true}, {"dat/here.dat", true}, {"", false},
         {"dat\\gone.dat", false}, {"dat\\folder", false}, {"nodir\\here.dat", false},
+        {"dat\\pipe.dat", false}, {"/dev/zero", false},
     };
     for (const auto& c : cases) EXPECT_EQ(FileExists(c.name), c.exists) << c.name;
 }
@@ -189,4 +193,39 @@ TEST_F(DatTest, WritingIntoAMissingFolderStops) {
     int code = StopOf([] { WriteDat("nofolder\\x.dat", {0, 0, {1}}); }).first;
     EXPECT_NE(code, -1);
     EXPECT_NE(code, 0);
+}
+
+TEST_F(DatTest, AFailedWriteLeavesTheEarlierFileAndNoPartialFile) {
+    const std::string old = DatFileBytes(2, 2, TestPixel);
+    std::filesystem::create_directory("folder");
+    // what                     name           bytes allowed  run-time error
+    const struct {
+        const char* what;
+        const char* name;
+        rlim_t limit;
+        int code;
+    } cases[] = {
+        {"file-size limit", "old.dat", 40960, 101},
+        {"a hundred bytes", "old.dat", 100, 101},
+        {"read-only file", "ro.dat", RLIM_INFINITY, 5},
+        {"a directory", "folder", RLIM_INFINITY, 5},
+        {"missing folder", "nofolder\\x.dat", RLIM_INFINITY, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("old.dat", old);
+        dir.Write("ro.dat", old);
+        chmod("ro.dat", 0444);
+        std::pair<int, std::string> stop;
+        {
+            FileSizeLimit limit(c.limit);
+            stop = StopOf([&] { WriteDat(c.name, {319, 199, std::vector<uint8_t>(64000, 7)}); });
+        }
+        EXPECT_EQ(stop.first, c.code) << stop.second;
+        EXPECT_EQ(stop.second.rfind("Runtime error " + std::to_string(c.code), 0), 0u) << stop.second;
+        EXPECT_EQ(dir.Read("old.dat"), old);
+        EXPECT_EQ(dir.Read("ro.dat"), old);
+        EXPECT_EQ(EntriesOf("."), (std::vector<std::string>{"folder", "old.dat", "ro.dat"}));
+        EXPECT_EQ(EntriesOf("folder"), std::vector<std::string>{});
+    }
 }

@@ -414,8 +414,12 @@ TEST_F(OpenDialogTest, RefusedFilesShowTheirMessageAndChangeOnlyTheView) {
 }
 
 TEST_F(OpenDialogTest, NamesThatCannotBeReadGetTheReadMessage) {
+    HangGuard guard(60);   // a FIFO without a writer would hold the open for ever
     std::filesystem::create_directories("pho/folder.bmp");
-    for (const char* name : {"pho\\folder.bmp", "pho\\vanished.bmp"}) {
+    ASSERT_EQ(mkfifo("pho/pipe.bmp", 0644), 0);
+    // A device that reads would give a header of zeros and the format message.
+    std::filesystem::create_symlink("/dev/zero", "pho/zero.bmp");
+    for (const char* name : {"pho\\folder.bmp", "pho\\vanished.bmp", "pho\\pipe.bmp", "pho\\zero.bmp"}) {
         SCOPED_TRACE(name);
         MarkState();
         Load(name);

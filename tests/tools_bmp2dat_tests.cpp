@@ -1,5 +1,7 @@
 // bmp2dat: the dialogue, the DAT it writes, its refusals and the round trip
 // through dat2bmp.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -130,6 +132,45 @@ TEST_F(Bmp2DatTest, MissingOrShortFilesStopWithTheRunTimeError) {
                              EXPECT_EQ(run.out, Title + AskBmp);
                              EXPECT_FALSE(std::filesystem::exists("out.dat"));
                          });
+}
+
+TEST_F(Bmp2DatTest, ARefusedDatNameStopsBeforeTheSizeLineAndMakesNothing) {
+    dir.Write("pic.bmp", BmpFileBytes({.width = 30, .height = 10}));
+    std::filesystem::create_directory("folder");
+    const std::string old = DatFileBytes(2, 2);
+    dir.Write("ro.dat", old);
+    chmod("ro.dat", 0444);
+    // DAT name         run-time error
+    const struct {
+        const char* name;
+        int code;
+    } cases[] = {{"folder", 5}, {"nodir\\x.dat", 3}, {"ro.dat", 5}, {"plain.bmp\\x.dat", 3}};
+    dir.Write("plain.bmp", "x");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetPc();
+        ToolRun run = RunTool(RunBmp2Dat, std::string("pic.bmp\n") + c.name + "\n\n");
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.out, Title + AskBmp + AskDat);
+        EXPECT_EQ(dir.Read("ro.dat"), old);
+        EXPECT_EQ(EntriesOf("."), (std::vector<std::string>{"folder", "pic.bmp", "plain.bmp", "ro.dat"}));
+        EXPECT_EQ(EntriesOf("folder"), std::vector<std::string>{});
+    }
+}
+
+TEST_F(Bmp2DatTest, AWriteErrorAfterTheSizeLineKeepsTheEarlierDatFile) {
+    dir.Write("pic.bmp", BmpFileBytes({.width = 320, .height = 200}));
+    const std::string old = DatFileBytes(2, 2);
+    dir.Write("out.dat", old);
+    ToolRun run;
+    {
+        FileSizeLimit limit(40960);   // as a full disk: the write fails part way
+        run = RunTool(RunBmp2Dat, "pic.bmp\nout.dat\n\n");
+    }
+    EXPECT_EQ(run.code, 101);
+    EXPECT_EQ(run.out, Title + AskBmp + AskDat + SizeLine(319, 199));
+    EXPECT_EQ(dir.Read("out.dat"), old);
+    EXPECT_EQ(EntriesOf("."), (std::vector<std::string>{"out.dat", "pic.bmp"}));
 }
 
 TEST_F(Bmp2DatTest, ADatPictureComesBackByteForByteThroughBothConverters) {

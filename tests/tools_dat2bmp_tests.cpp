@@ -144,6 +144,21 @@ TEST_F(Dat2BmpTest, ABmpNameThatCannotBeCreatedStops) {
     EXPECT_EQ(Video.mode, ModeText);
 }
 
+TEST_F(Dat2BmpTest, AWriteErrorStopsWith101AndKeepsTheEarlierFile) {
+    dir.Write("pic.dat", DatFileBytes(320, 200));
+    const std::string old = BmpFileBytes({.width = 3, .height = 3});
+    dir.Write("out.bmp", old);
+    ToolRun run;
+    {
+        FileSizeLimit limit(40960);   // as a full disk: the write fails part way
+        run = RunTool(RunDat2Bmp, "pic.dat\nout.bmp\n\n");
+    }
+    EXPECT_EQ(run.code, 101);
+    EXPECT_EQ(run.out, Title + AskDat + SizeLine(319, 199) + AskBmp);
+    EXPECT_EQ(dir.Read("out.bmp"), old);
+    EXPECT_EQ(EntriesOf("."), (std::vector<std::string>{"out.bmp", "pic.dat"}));
+}
+
 TEST_F(Dat2BmpTest, WaitsForOneLineAfterShowing) {
     dir.Write("pic.dat", DatFileBytes(2, 2));
     // The line after the two names is the Enter that ends the wait; nothing

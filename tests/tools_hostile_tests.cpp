@@ -1,7 +1,10 @@
 // Every companion program ends in order on any header its files carry: it
 // converts, refuses, or stops with the run-time error, and never writes
 // outside video memory or a buffer (the sanitizer build checks the latter).
+#include <sys/stat.h>
+
 #include <climits>
+#include <filesystem>
 #include <random>
 
 #include "tests/support/fixture.h"
@@ -79,6 +82,52 @@ TEST_F(HostileFileTest, EveryProgramEndsInOrderOnAnyHeader) {
             ResetPc();
             int code = RunTool(run.body, run.answers).code;
             EXPECT_TRUE(code == 0 || code == 1 || code == 100) << run.program << " ended with " << code;
+        }
+    }
+}
+
+TEST_F(HostileFileTest, EveryProgramRefusesAFifoOrADeviceWithoutWaiting) {
+    HangGuard guard(60);   // opening a FIFO without a writer would wait for ever
+    // The reading programs' own file names: bmpinfo reads Test.bmp and
+    // bmpshow test.bmp; the others are given in.bmp and in.dat.
+    for (const char* kind : {"FIFO", "device"}) {
+        SCOPED_TRACE(kind);
+        for (const char* name : {"Test.bmp", "test.bmp", "in.bmp", "in.dat"}) {
+            std::filesystem::remove(name);
+            if (std::string(kind) == "FIFO")
+                ASSERT_EQ(mkfifo(name, 0644), 0);
+            else
+                std::filesystem::create_symlink("/dev/zero", name);
+        }
+        // program, answers, exit code, what it wrote: a file it cannot read
+        // stops the readers with error 5; FileExists refuses it, and the DAT
+        // readers end as they do without a file.
+        const struct {
+            const char* program;
+            void (*body)();
+            const char* answers;
+            int code;
+            const char* out;
+        } runs[] = {
+            {"bmpinfo", RunBmpInfo, "", 5, ""},
+            {"bmpshow", RunBmpShow, "", 5, ""},
+            {"bmp2dat", RunBmp2Dat, "in.bmp\nout.dat\n\n", 5,
+             "                       Konwerter plikow BMP do Plikow DAT \n\nPodaj nazwe pliku :"},
+            {"dat2bmp", RunDat2Bmp, "in.dat\nout.bmp\n\n", 0,
+             "                       Konwerter plikow DAT do Plikow BMP \n\n"
+             "Podaj nazwe pliku DAT do odczytu :"},
+            {"datview", RunDatView, "in.dat\n\n\n", 0, nullptr},
+        };
+        for (const auto& run : runs) {
+            SCOPED_TRACE(run.program);
+            ResetPc();
+            ToolRun done = RunTool(run.body, run.answers);
+            EXPECT_EQ(done.code, run.code);
+            if (run.out) {
+                EXPECT_EQ(done.out, run.out);
+            }
+            EXPECT_EQ(done.out.find("Wymiary"), std::string::npos);
+            EXPECT_FALSE(std::filesystem::exists("out.dat") || std::filesystem::exists("out.bmp"));
         }
     }
 }

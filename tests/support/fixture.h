@@ -1,11 +1,13 @@
 // Shared test fixtures: fresh program state and a scratch directory.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Puts every module's global state back to program start (buffers freed).
 void ResetProgramState();
@@ -50,3 +52,27 @@ protected:
 
 // The repository's source folder (for the shipped dat/ art).
 std::string SourceDir();
+
+// While it lives, the files this process writes may not grow beyond the
+// given bytes (RLIMIT_FSIZE) and SIGXFSZ is ignored, as the programs ignore
+// it: a write past the limit fails with EFBIG, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+
+private:
+    struct rlimit previous_;
+    void (*handler_)(int);
+};
+
+// While it lives, a test that waits for ever ends the test binary
+// (SIGALRM) after the given seconds instead of hanging.
+class HangGuard {
+public:
+    explicit HangGuard(unsigned seconds);
+    ~HangGuard();
+};
+
+// The names in a directory (without . and ..), sorted.
+std::vector<std::string> EntriesOf(const std::string& directory);
