@@ -23,15 +23,12 @@
 // directory from the first input on, removed when the fuzzer exits.
 static std::string scratch;
 
-// Descriptors open before the first input; whatever a step leaves open
-// beyond them is closed after it.
-static std::set<int> baseDescriptors;
-
 static std::set<int> OpenDescriptors() {
     std::set<int> open;
     if (DIR* dir = opendir("/proc/self/fd")) {
         while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') open.insert(std::atoi(entry->d_name));
+            if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != dirfd(dir))
+                open.insert(std::atoi(entry->d_name));
         closedir(dir);
     }
     return open;
@@ -109,7 +106,6 @@ void StartFuzzProgram() {
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     ScriptLoad({});
     StartUp(40);
-    baseDescriptors = OpenDescriptors();
 }
 
 void WriteFuzzInput(const char* name, const uint8_t* data, size_t size) {
@@ -125,16 +121,27 @@ void TakeFuzzInput(const char* name, const uint8_t* data, size_t size) {
 }
 
 void RunGuarded(const std::function<void()>& step) {
+    // libFuzzer and the sanitizers open descriptors of their own between
+    // inputs (the symbolizer's pipes): only the step's count.
+    const std::set<int> before = OpenDescriptors();
     try {
         step();
     } catch (const ProgramExit&) {
     } catch (const ScriptExhausted&) {
     }
     // A stop leaves the files it was reading open (the real program ends
-    // there): close them with their buffers, then any bare descriptor.
+    // there): they close with their buffers. A descriptor the step opened
+    // and that is still open after that is one the program lost track of,
+    // which would pile up over millions of inputs: a finding.
     CloseFilesLeftOpen();
     for (int fd : OpenDescriptors())
-        if (!baseDescriptors.count(fd)) close(fd);
+        if (!before.count(fd)) {
+            char target[PATH_MAX] = {};
+            ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+            std::fprintf(stderr, "fuzz harness: descriptor %d (%s) left open by the input\n", fd,
+                         length > 0 ? target : "?");
+            std::abort();
+        }
 }
 
 void ReadPictureGuarded(const std::function<void(const std::string&, DatPicture&)>& reader, const char* name) {
