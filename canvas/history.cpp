@@ -66,35 +66,81 @@ static void PutSameRun(RunWriter& w, uint8_t flip, uint32_t count) {
     w.out.push_back(flip);
 }
 
-static void PutFlipByte(RunWriter& w, uint8_t flip) {
-    if (w.openLength == LongestBytesRun) CloseBytesRun(w);
-    if (w.openLength == 0) {
-        PutUnchangedRun(w);
-        w.open = w.out.size();
-        w.out.push_back(0);
-        w.out.push_back(0);
+static void PutFlipBytes(RunWriter& w, const uint8_t* flips, uint32_t count) {
+    while (count > 0) {
+        if (w.openLength == LongestBytesRun) CloseBytesRun(w);
+        if (w.openLength == 0) {
+            PutUnchangedRun(w);
+            w.open = w.out.size();
+            w.out.push_back(0);
+            w.out.push_back(0);
+        }
+        const uint32_t take = std::min(count, LongestBytesRun - w.openLength);
+        w.out.insert(w.out.end(), flips, flips + take);
+        w.openLength += take;
+        flips += take;
+        count -= take;
     }
-    w.out.push_back(flip);
-    w.openLength++;
 }
 
-// Three equal flips or more make a run of one byte, two zeros or more (or a
-// zero outside a kind-2 run) an unchanged run; the rest go byte by byte.
+// One past the last of the equal flips from flips[i].
+static uint32_t EndOfEqual(const uint8_t* flips, uint32_t i, uint32_t count) {
+    uint32_t end = i + 1;
+    while (end < count && flips[end] == flips[i]) end++;
+    return end;
+}
+
+// True when a run of its own starts at flips[i]: three equal flips or more,
+// or two zeros or more.
+static bool RunOfItsOwnAt(const uint8_t* flips, uint32_t i, uint32_t count) {
+    if (i + 1 >= count || flips[i + 1] != flips[i]) return false;
+    return flips[i] == 0 || (i + 2 < count && flips[i + 2] == flips[i]);
+}
+
+// Runs of their own as runs of one byte and unchanged runs (and a zero
+// outside a kind-2 run as an unchanged run); the flips between them go byte
+// for byte.
 static void PutFlips(RunWriter& w, const uint8_t* flips, uint32_t count) {
     uint32_t i = 0;
     while (i < count) {
         const uint8_t flip = flips[i];
-        uint32_t end = i + 1;
-        while (end < count && flips[end] == flip) end++;
-        const uint32_t length = end - i;
-        if (flip == 0 && (length >= 2 || w.openLength == 0))
-            SkipUnchanged(w, length);
-        else if (flip != 0 && length >= 3)
-            PutSameRun(w, flip, length);
-        else
-            for (uint32_t k = 0; k < length; k++) PutFlipByte(w, flip);
+        uint32_t end = EndOfEqual(flips, i, count);
+        if (flip == 0 && (end - i >= 2 || w.openLength == 0)) {
+            SkipUnchanged(w, end - i);
+        } else if (flip != 0 && end - i >= 3) {
+            PutSameRun(w, flip, end - i);
+        } else {
+            while (end < count && !RunOfItsOwnAt(flips, end, count)) end++;
+            PutFlipBytes(w, flips + i, end - i);
+        }
         i = end;
     }
+}
+
+// bytes[i] ^= flips[i], eight bytes at a time.
+static void XorInto(uint8_t* bytes, const uint8_t* flips, uint64_t count) {
+    uint64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, bytes + i, 8);
+        std::memcpy(&b, flips + i, 8);
+        a ^= b;
+        std::memcpy(bytes + i, &a, 8);
+    }
+    for (; i < count; i++) bytes[i] ^= flips[i];
+}
+
+// bytes[i] ^= flip, eight bytes at a time.
+static void XorWith(uint8_t* bytes, uint8_t flip, uint64_t count) {
+    const uint64_t word = flip * 0x0101010101010101u;
+    uint64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t a;
+        std::memcpy(&a, bytes + i, 8);
+        a ^= word;
+        std::memcpy(bytes + i, &a, 8);
+    }
+    for (; i < count; i++) bytes[i] ^= flip;
 }
 
 // The change of count bytes (at most a picture row) from kept to now; kept
@@ -105,7 +151,8 @@ static void PutChange(RunWriter& w, const uint8_t* now, uint8_t* kept, uint32_t 
         return;
     }
     uint8_t flips[PictureWidth];
-    for (uint32_t i = 0; i < count; i++) flips[i] = uint8_t(now[i] ^ kept[i]);
+    std::memcpy(flips, now, count);
+    XorInto(flips, kept, count);
     std::memcpy(kept, now, count);
     PutFlips(w, flips, count);
 }
@@ -142,12 +189,12 @@ static void FlipInto(const FlipRuns& runs, uint8_t* bytes, uint64_t count, uint6
         if ((header & 3) == RunSame) {
             if (k >= runs.size()) return;
             const uint8_t flip = runs[k++];
-            for (uint64_t i = 0; i < inside; i++) bytes[at + i] ^= flip;
+            XorWith(bytes + at, flip, inside);
             flipped = inside;
         } else if ((header & 3) == RunBytes) {
             const uint64_t given = std::min<uint64_t>(length, runs.size() - k);
             flipped = std::min(inside, given);
-            for (uint64_t i = 0; i < flipped; i++) bytes[at + i] ^= runs[k + i];
+            XorInto(bytes + at, runs.data() + k, flipped);
             k += size_t(given);
         } else if ((header & 3) != RunUnchanged) {
             return;
