@@ -100,23 +100,8 @@ FRAME_MS = 1000.0 / 70
 rows = []   # measure, suite, reference, ratio, goal, met
 
 
-def bench(file):
-    path = os.path.join(work, file)
-    if not os.path.exists(path):
-        return {}
-    found = {}
-    for b in json.load(open(path)).get("benchmarks", []):
-        name = b["name"]
-        if b.get("run_type") == "aggregate":
-            if b.get("aggregate_name") != "median":
-                continue
-            name = name[: -len("_median")]
-        factor = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
-        found[name] = b["real_time"] * factor   # microseconds
-    return found
-
-
-def counters(file):
+def results(file):
+    """Each benchmark's result (the median of the repetitions) by name."""
     path = os.path.join(work, file)
     if not os.path.exists(path):
         return {}
@@ -128,6 +113,15 @@ def counters(file):
                 continue
             name = name[: -len("_median")]
         found[name] = b
+    return found
+
+
+def bench(file):
+    """Each benchmark's wall time in microseconds by name."""
+    found = {}
+    for name, b in results(file).items():
+        factor = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
+        found[name] = b["real_time"] * factor
     return found
 
 
@@ -174,7 +168,7 @@ for ours, theirs, label, what in (("BM_LoadBmp", "BM_PlainRead", "LoadBmp 640 x 
 
 # The undo history: the bytes the allocator handed out for 100 steps, and
 # the time of one undo and of the end of one step of a whole-picture change.
-undo_counts = counters("undo.json")
+undo_counts = results("undo.json")
 for name, label in (("BM_HundredPenStrokes", "undo history, 100 full-view pen strokes"),
                     ("BM_HundredStrokesEveryPixelNew", "undo history, 100 full-view strokes, every pixel new"),
                     ("BM_HundredWholePictureSteps", "undo history, 100 whole-picture steps (its most)")):

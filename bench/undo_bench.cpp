@@ -4,36 +4,18 @@
 // when the step changed the whole picture and its colours (goal: well inside
 // a frame of 14 ms).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <malloc.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <random>
 #include <vector>
 
+#include "bench/start.h"
 #include "canvas/brushes.h"
 #include "canvas/picture.h"
 #include "devices/pc.h"
 #include "dialogs/palettes.h"
 #include "editor/state.h"
 #include "editor/undo.h"
-
-static void StartQuietly() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    // StartUp's console lines would land among the results.
-    std::fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDOUT_FILENO);
-    StartUp(40);
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(quiet);
-    close(saved);
-}
 
 // Every pixel of the picture from the generator, so that no run repeats.
 static void FillWithNoise(std::mt19937& random) {
@@ -80,7 +62,7 @@ enum StepShape { PenStroke, EveryViewPixelNewStroke, WholePictureAndColours };
 // Builds the history of 100 steps over a picture of noise; the counters are
 // the bytes it holds, as the history counts them and as the heap grew.
 static void HundredSteps(benchmark::State& state, StepShape shape) {
-    StartQuietly();
+    StartUpQuietly();
     ResetEditorState();
     CanvasLeft = 0;
     DrawEnabled = 1;
@@ -125,14 +107,19 @@ static void BM_HundredWholePictureSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_HundredWholePictureSteps)->Unit(benchmark::kMillisecond);
 
+// A fresh history that starts from a whole-picture step's picture.
+static void StartFromWholePicture(std::mt19937& random) {
+    StartUpQuietly();
+    ResetUndo();
+    WholePictureStep(random, 0);
+    EndStep();
+}
+
 // One undo or redo (in turn) of that step: the flip of the picture and of
 // the colours, the colour table loaded.
 static void BM_UndoWholePictureChange(benchmark::State& state) {
-    StartQuietly();
-    ResetUndo();
     std::mt19937 random(3);
-    WholePictureStep(random, 0);
-    EndStep();
+    StartFromWholePicture(random);
     WholePictureStep(random, 128);
     EndStep();
     bool undo = true;
@@ -147,11 +134,8 @@ BENCHMARK(BM_UndoWholePictureChange)->Unit(benchmark::kMicrosecond);
 // The end of that step: the change taken from every row of the picture, as
 // the pass that ends it takes it.
 static void BM_EndWholePictureStep(benchmark::State& state) {
-    StartQuietly();
-    ResetUndo();
     std::mt19937 random(5);
-    WholePictureStep(random, 0);
-    EndStep();
+    StartFromWholePicture(random);
     uint8_t shift = 0;
     for (auto _ : state) {
         state.PauseTiming();
