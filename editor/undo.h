@@ -4,7 +4,7 @@
 // an action ends: a stroke at its press and release, each other action that
 // changes the picture or the colours just before and after it. Ctrl+Z and
 // Ctrl+Y walk the steps back and forth; a new step drops the steps undone.
-// The view, the tools and the panels are no part of a step.
+// The view, the tools and the panels are not kept in a step.
 #pragma once
 #include <cstddef>
 #include <cstdint>
