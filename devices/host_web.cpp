@@ -9,6 +9,7 @@
 // showFrame, showText, frameShown, ended, toggleFullScreen, keysForPage.
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -253,6 +254,9 @@ static void StopOnHeapOverflow() { RunError(203); }
 
 void HostStart(const char*) {
     std::set_new_handler(StopOnHeapOverflow);
+    // The runtime starts with a umask that takes every permission away, so
+    // a saved picture could not be read again: the usual one of a desktop.
+    umask(022);
     host.pressedAt[0] = host.pressedAt[1] = host.pressedAt[2] = -ShortestPress;
     emscripten_set_mousedown_callback("#canvas", nullptr, EM_FALSE, OnMouseDown);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnMouseMove);
