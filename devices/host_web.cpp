@@ -30,6 +30,7 @@ static struct {
     double nextFrame;             // ms: the earliest moment of the next present
     double wakeAt;                // ms: where the waits' sleeps have got to
     double lastSleep;             // ms: the last time the page had its turn
+    double busy;                  // ms the program has run between its sleeps
     double pressedAt[3];          // ms: the last press of left, right, middle
     uint8_t held;                 // buttons pressed over the canvas and not let go
     bool pointerSeen;             // the pointer has moved or pressed on the page
@@ -49,9 +50,9 @@ EM_JS(void, WebShowText, (), {
     const page = Module["farbix"];
     if (page && page.showText) page.showText();
 });
-EM_JS(void, WebFrameShown, (unsigned count), {
+EM_JS(void, WebFrameShown, (unsigned count, double busy), {
     const page = Module["farbix"];
-    if (page && page.frameShown) page.frameShown(count);
+    if (page && page.frameShown) page.frameShown(count, busy);
 });
 EM_JS(void, WebEnded, (int code), {
     const page = Module["farbix"];
@@ -82,6 +83,7 @@ static double Now() { return emscripten_get_now(); }
 // Gives the page its turn for about the given milliseconds: the program's
 // stack is put aside, the browser draws and runs the event callbacks below.
 static void Sleep(double milliseconds) {
+    host.busy += Now() - host.lastSleep;
     emscripten_sleep(milliseconds > 0 ? unsigned(milliseconds + 0.5) : 0);
     host.lastSleep = Now();
 }
@@ -109,7 +111,7 @@ static void ShowDisplay() {
         WebShowFrame(host.pixels, width, height);
         host.graphicsShown = true;
     }
-    WebFrameShown(++host.frames);
+    WebFrameShown(++host.frames, host.busy);
 }
 
 // --- input -------------------------------------------------------------------
@@ -253,6 +255,7 @@ static void ReadMouse() {
 static void StopOnHeapOverflow() { RunError(203); }
 
 void HostStart(const char*) {
+    host.lastSleep = Now();
     std::set_new_handler(StopOnHeapOverflow);
     // The runtime starts with a umask that takes every permission away, so
     // a saved picture could not be read again: the usual one of a desktop.

@@ -123,7 +123,11 @@
       context.fillStyle = "#000";
       context.fillRect(0, 0, canvas.width, canvas.height);
     },
-    frameShown: function (count) { window.farbixFrames = count; },
+    // The frames the program has shown, and the milliseconds it has run.
+    frameShown: function (count, busy) {
+      window.farbixFrames = count;
+      window.farbixBusy = busy;
+    },
     ended: function (code) {
       window.farbixExitCode = code;
       document.body.classList.add("ended");
