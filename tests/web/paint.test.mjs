@@ -169,6 +169,8 @@ test("the page's keys: the program's keys stay its own, the browser's and the pa
     { code: "KeyA", key: "a", taken: true },
     { code: "ArrowUp", key: "ArrowUp", taken: true },
     { code: "Numpad4", key: "ArrowLeft", taken: true },
+    { code: "Home", key: "Home", taken: true },
+    { code: "Digit5", key: "5", taken: true },
     { code: "F5", key: "F5", taken: false },
     { code: "KeyR", key: "r", ctrlKey: true, taken: false },
     { code: "KeyI", key: "I", ctrlKey: true, shiftKey: true, taken: false },
@@ -200,6 +202,17 @@ test("the page's keys: the program's keys stay its own, the browser's and the pa
   assert.equal(await page.evaluate(() => document.activeElement.id), "canvas");
   await farbix.keys(page, "Enter");
   assert.ok(await farbix.waitScreen(page, [[40, 120, colour(31)]]), "back on the canvas, Enter hides the toolbar");
+
+  // The file picker takes BMP pictures into pho/ and refuses other files.
+  const picture = farbix.bmpFile(2, 2, farbix.DefaultDac.map((entry) => entry.map((v) => 4 * v)), [1, 2, 3, 4]);
+  await page.setInputFiles("#picker", [
+    { name: "Second.bmp", mimeType: "image/bmp", buffer: picture },
+    { name: "notes.txt", mimeType: "text/plain", buffer: Buffer.from("not a picture") },
+  ]);
+  await page.waitForFunction(() => Module.pictures.list().includes("Second.bmp"));
+  assert.deepEqual(await page.evaluate(() => Module.pictures.list()), ["Second.bmp"]);
+  assert.match(await page.locator("#status").textContent(), /Second\.bmp now in pho\//);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "the picker gives the keys back to paint");
   assert.deepEqual(page.errors, []);
   await context.close();
 });
