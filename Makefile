@@ -38,7 +38,7 @@ web-build:
 
 # Serves the browser build on this machine only, for a person to open.
 web-serve: web
-	@echo "paint: http://127.0.0.1:$(WEB_PORT)/   plot: http://127.0.0.1:$(WEB_PORT)/plot.html   (Ctrl+C stops)"
+	@echo "paint: http://127.0.0.1:$(WEB_PORT)/   plot: http://127.0.0.1:$(WEB_PORT)/?program=plot   (Ctrl+C stops)"
 	cd $(WEB_BUILD) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 # Runs the benchmarks and prints the speed report.

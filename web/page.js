@@ -1,10 +1,16 @@
 // The page around a Farbix program built for the browser: the canvas the
 // web host draws on, the text screen (the program's console lines), the
 // page's own buttons, and the hooks the host and pictures.js call
-// (Module.farbix). The program is named by this script's data-program.
+// (Module.farbix). The program is paint, or the one ?program= names of
+// those built for the browser.
 (function () {
   "use strict";
-  const program = document.currentScript.dataset.program;
+  const Programs = ["paint", "plot"];
+  const asked = new URLSearchParams(location.search).get("program");
+  const program = Programs.includes(asked) ? asked : "paint";
+  document.title = "Farbix " + program;
+  document.body.classList.add("program-" + program);
+  for (const name of document.querySelectorAll(".program-name")) name.textContent = program;
   const canvas = document.getElementById("canvas");
   const screen = document.getElementById("screen");
   const context = canvas.getContext("2d", {alpha: false});
@@ -157,7 +163,6 @@
       writeText(text, true);
       console.warn(text);
     },
-    stdin: function () { return null; },  // no terminal: the keys come from the page
     onAbort: function (what) {
       note(program + " stopped: " + what);
       hooks.ended("abort");

@@ -219,16 +219,20 @@ test("the page's keys: the program's keys stay its own, the browser's and the pa
 
 test("plot in its page: the graph, Enter ends it", { skip }, async () => {
   const context = await browser.newContext({ viewport: { width: 800, height: 700 } });
-  const page = await farbix.openPage(context, server.url + "plot.html");
+  const page = await farbix.openPage(context, server.url + "index.html?program=plot");
   // Cell (x, y) at screen (x + 100, 100 - y): the axes, and y = x^3 - 8x at x = 2, -2.
   assert.ok(await farbix.waitScreen(page, [
     [100, 40, colour(24)], [160, 100, colour(24)], [150, 40, colour(23)],
     [102, 108, colour(45)], [98, 92, colour(45)],
   ]), "the graph on its axes");
+  await farbix.waitFrames(page);
+  assert.equal(await page.evaluate(() => window.farbixExitCode), undefined, "plot waits for Enter");
+  assert.equal(await page.title(), "Farbix plot");
+  assert.ok(!(await page.locator("#open-picture").isVisible()), "no pictures to open for plot");
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => window.farbixExitCode !== undefined);
   assert.equal(await page.evaluate(() => window.farbixExitCode), 0);
-  assert.ok(await page.locator("#ended").isVisible());
+  assert.match(await page.locator("#ended").textContent(), /plot has ended/);
   assert.deepEqual(page.errors, []);
   await context.close();
 });
