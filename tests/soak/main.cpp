@@ -393,7 +393,10 @@ static Input FinishingInput(Context context, bool frameStep) {
         case InOpenList: input.key = EscIsSafe(frameStep, input) ? EscKey : CursorDownKey; break;
         case InOpenWait: input.key = NameKeys[0]; break;
         case InEditor:
-            if (frameStep && Mouse.buttons == 0 && KeyboardEmpty() && !Keyboard.hasHeldScan) {
+            // A dialog asked for by the last pass runs before the next editor
+            // pass and would take the Esc: wait until it shows.
+            if (frameStep && EditorActive == 1 && Mouse.buttons == 0 && KeyboardEmpty() &&
+                !Keyboard.hasHeldScan) {
                 input.key = EscKey;
                 Walk.finalEscPushed = true;
                 Walk.finalEscFrame = ScriptFrames();
