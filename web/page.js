@@ -122,10 +122,9 @@
       if (!image) image = context.createImageData(width, height);
       image.data.set(bytes);
       context.putImageData(image, 0, 0);
-      screen.classList.remove("text-mode");
     },
+    // Text mode: the screen dark, the text on the text screen below.
     showText: function () {
-      screen.classList.add("text-mode");
       context.fillStyle = "#000";
       context.fillRect(0, 0, canvas.width, canvas.height);
     },

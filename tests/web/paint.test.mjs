@@ -186,6 +186,12 @@ test("the page's keys: the program's keys stay its own, the browser's and the pa
   }), cases);
   cases.forEach((c, i) => assert.equal(taken[i], c.taken, `${c.ctrlKey ? "Ctrl+" : ""}${c.code}`));
 
+  // F11 shows the screen on the whole display and back, as in the window.
+  await page.keyboard.press("F11");
+  await page.waitForFunction(() => document.fullscreenElement?.id === "screen");
+  await page.keyboard.press("F11");
+  await page.waitForFunction(() => document.fullscreenElement === null);
+
   // From the keyboard alone: Shift+Tab leaves the canvas for the page's
   // buttons, whose Enter is theirs; Tab comes back, and Enter is paint's.
   await page.focus("#canvas");
