@@ -8,7 +8,10 @@
 #   - the converters against ImageMagick's convert (bench/convert_bench.sh);
 #   - paint in a real window under Xvfb: its idle CPU over ten seconds with
 #     the pointer still, and the time from a pointer move by xdotool to the
-#     frame that shows the cursor there (bench/idle_watch.cpp).
+#     frame that shows the cursor there (bench/idle_watch.cpp);
+#   - the browser build when there is one (build-web/, or FARBIX_WEB_BUILD):
+#     the size of paint's wasm and JavaScript and paint's frames in Debian's
+#     Chromium (bench/web_bench.mjs); skipped with a note without it.
 # Usage: bench/report.sh <build-dir> [--quick]
 #   --quick measures briefly (for a check that the report still runs); its
 #   figures are rough.
@@ -90,6 +93,16 @@ if c++ -O2 -std=c++20 "$here/idle_watch.cpp" -lX11 -o "$work/idle_watch" 2>"$wor
     fi
 else
     echo "could not build bench/idle_watch.cpp (Xlib headers?): $(head -n 3 "$work/cc.err")" >&2
+fi
+
+# The browser build.
+web_build=${FARBIX_WEB_BUILD:-$source_dir/build-web}
+if [ -f "$web_build/paint.js" ] && command -v node >/dev/null; then
+    echo "running bench/web_bench.mjs" >&2
+    FARBIX_WEB_BUILD=$web_build node "$here/web_bench.mjs" $quick >"$work/web.json" 2>"$work/web.err" ||
+        echo "web_bench.mjs failed: $(tail -n 3 "$work/web.err")" >&2
+else
+    echo "{\"skipped\": \"no browser build in $web_build (make web)\"}" >"$work/web.json"
 fi
 
 python3 - "$work" "$window_ok" "$quick" <<'PY'
@@ -247,6 +260,28 @@ if seen_ok:
 else:
     rows.append(("pointer move to cursor shown", "not measured", "", "", "<= 2 frames (28.6 ms)", "-"))
 
+# The browser build: sizes before compression, and paint's frames in Chromium.
+web_path = os.path.join(work, "web.json")
+try:
+    web = json.load(open(web_path))
+except (OSError, ValueError):
+    web = {"skipped": "bench/web_bench.mjs gave no figures"}
+web_note = web.get("skipped")
+if web_note:
+    rows.append(("web build: paint.wasm + paint.js", "not measured", "", "", "< 300 KB", "-"))
+else:
+    total = web["paint_wasm"] + web["paint_js"]
+    rows.append(("web build: paint.wasm + paint.js", f"{total / 1000:.0f} KB",
+                 f"{web['paint_wasm'] / 1000:.0f} KB wasm + {web['paint_js'] / 1000:.0f} KB JS", "",
+                 "< 300 KB", met(total < 300_000)))
+    for key, label in (("idle", "web frame time, pointer still"), ("drawing", "web frame time, drawing")):
+        busy = web[key]["busy_ms_per_frame"]
+        rows.append((label, f"{busy:.2f} ms", f"{FRAME_MS:.1f} ms frame period", f"{busy / FRAME_MS:.2f} x",
+                     "<= 0.25 x", met(busy <= 0.25 * FRAME_MS)))
+    fps = web["drawing"]["frames_per_second"]
+    rows.append(("web frames per second, drawing", f"{fps:.1f}", "70 Hz of mode 13h", f"{fps / 70:.2f} x",
+                 ">= 0.95 x", met(fps >= 0.95 * 70)))
+
 head = ("measure", "suite", "reference", "ratio", "goal", "met")
 widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
 line = "  ".join("-" * w for w in widths)
@@ -281,6 +316,15 @@ if spawn:
     print("  target are read with XGetImage as fast as the server answers until they change; the time")
     print("  to that first changed read is the latency (frames at 70 Hz). xdotool itself took a median")
     print(f"  of {statistics.median(spawn):.1f} ms to start and move the pointer, not counted above.")
+if web_note:
+    print(f"- Browser build: skipped ({web_note}).")
+else:
+    print("- Browser build: byte sizes of build-web/paint.wasm and paint.js before compression (the")
+    print(f"  interface art, paint.data, is {web['paint_data'] / 1000:.0f} KB more). Frame time: paint in Debian's Chromium")
+    print("  (headless) through playwright-core, the program's own time between two sleeps per frame")
+    print("  (editor pass, compositor, frame conversion and putImageData), from the page's counters,")
+    print(f"  over {web['idle']['frames']} frames with the pointer still and {web['drawing']['frames']} frames of a stroke moved")
+    print(f"  once a frame; the page opened to the start picture in {web['start_picture_ms']} ms.")
 exit_file = os.path.join(work, "paint_exit.txt")
 if window_ok and os.path.exists(exit_file) and open(exit_file).read().strip() != "0":
     print(f"note: paint ended with exit code {open(exit_file).read().strip()} after the measurements")
