@@ -8,7 +8,7 @@ task=${1:-test}
 packages=(build-essential cmake pkg-config libsdl2-dev)
 case "$task" in
   run) ;;
-  test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps python3-pil clang libclang-rt-14-dev) ;;
+  test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps python3-pil clang libclang-rt-14-dev strace) ;;
   bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps python3-pil imagemagick hyperfine) ;;
   *) echo "deps.sh: unknown task $task" >&2; exit 2 ;;
 esac
