@@ -33,7 +33,7 @@ static std::vector<uint8_t> PictureAndColours() {
 
 void MarkPictureKept() { kept = PictureAndColours(); }
 
-bool PictureUnsaved() {
+static bool PictureUnsaved() {
     if (kept.empty()) return false;
     for (uint8_t* quadrant : Quadrant)
         if (!quadrant) return false;
@@ -42,7 +42,9 @@ bool PictureUnsaved() {
 
 void ResetRescue() { kept.clear(); }
 
-std::string RescueStateDir() {
+// The state directory's folder for rescued pictures, ending in "/"; empty
+// when neither XDG_STATE_HOME nor HOME names an absolute directory.
+static std::string RescueStateDir() {
     std::string base;
     const char* state = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");

@@ -5,7 +5,9 @@
 // it, to the first free name of rescue01.bmp .. rescue99.bmp in the picture
 // directory, so that the open dialog lists it; when that directory is
 // missing or not writable, or every name is taken, to the state directory
-// (RescueStateDir). An existing file is never replaced.
+// $XDG_STATE_HOME/farbix/ (an absolute XDG_STATE_HOME only; else
+// $HOME/.local/state/farbix/), made when missing. An existing file is never
+// replaced.
 #pragma once
 #include <string>
 
@@ -13,20 +15,12 @@
 // now as the ones on file: at the loop's start and after an open or a save.
 void MarkPictureKept();
 
-// True when the picture, the colour table or the WorkingPalette differ
-// from the last mark; false before the first mark, and once the picture
-// store is freed.
-bool PictureUnsaved();
-
-// paint's exit work: when PictureUnsaved, writes the rescue file and names
+// paint's exit work: when the picture, the colour table or the
+// WorkingPalette differ from the last mark (never before the first mark,
+// nor once the picture store is freed), writes the rescue file and names
 // it in one line on standard error ("paint: unsaved picture kept in
 // pho/rescue01.bmp"), or says in one line that it could not.
 void KeepUnsavedPicture();
-
-// The state directory's folder for rescued pictures, ending in "/":
-// $XDG_STATE_HOME/farbix/ (an absolute XDG_STATE_HOME only), else
-// $HOME/.local/state/farbix/; empty when neither is known.
-std::string RescueStateDir();
 
 // Forgets the mark (part of the power-on state).
 void ResetRescue();
