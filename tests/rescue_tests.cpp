@@ -55,6 +55,14 @@ protected:
         });
     }
 
+    // The next case of a table: the program state of its start and an
+    // empty pho.
+    static void NextCase() {
+        ResetProgramState();
+        fs::remove_all("pho");
+        fs::create_directory("pho");
+    }
+
     // The names in a directory (none for a missing one).
     static std::set<std::string> Names(const std::string& path) {
         std::set<std::string> names;
@@ -73,15 +81,25 @@ protected:
 // A stroke with the start pen and colour 46 over the white splash.
 static void PaintStroke(Script& s) { Drag(s, 120, 100, 200, 100, 4); }
 
-// The save button, the name "ab", Enter and the size key.
-static void SaveAb(Script& s, uint16_t sizeKey) {
+// The save button: the name box shows.
+static void ToNameBox(Script& s) {
     ButtonPoint save = ButtonCentre(AreaSave);
     Click(s, save.x, save.y);
     Hold(s);  // the click's own pass; the dialog flushes the keys first
+}
+
+// The name box, the name "ab" and Enter: the resolution screen shows.
+static void ToResolutionScreen(Script& s) {
+    ToNameBox(s);
     TypeKey(s, KeyA);
     TypeKey(s, KeyB);
     TypeKey(s, KeyEnter);
     Hold(s);
+}
+
+// A save as "ab" of the size of the key.
+static void SaveAb(Script& s, uint16_t sizeKey) {
+    ToResolutionScreen(s);
     TypeKey(s, sizeKey);
     Hold(s, 4);
 }
@@ -161,9 +179,7 @@ TEST_F(RescueTest, OnlyAPictureOrColoursChangedSinceTheStartTheLastOpenOrTheLast
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (!readOnlyHolds && std::string(c.what).find("fails") != std::string::npos) continue;
-        ResetProgramState();
-        fs::remove_all("pho");
-        fs::create_directory("pho");
+        NextCase();
         dir.Write("pho/aa.bmp", BmpFileBytes({.width = 64, .height = 32}));
         auto [code, errors] = Session(c.steps);
         EXPECT_EQ(code, 0);
@@ -223,9 +239,7 @@ TEST_F(RescueTest, TheFirstFreeNameIsTakenAndNothingThereIsReplaced) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetProgramState();
-        fs::remove_all("pho");
-        fs::create_directory("pho");
+        NextCase();
         c.before();
         std::set<std::string> expected = Names("pho");
         expected.insert(fs::path(c.written).filename());
@@ -261,7 +275,8 @@ TEST_F(RescueTest, WithoutAWritablePictureDirectoryTheStateDirectoryTakesIt) {
          scratch + "/state/farbix/rescue01.bmp"},
         {"all 99 names of pho taken",
          [] {
-             for (int n = 1; n <= 99; n++) WriteTestFile("pho/rescue" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".bmp", "mine");
+             for (int n = 1; n <= 99; n++)
+                 WriteTestFile("pho/rescue" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".bmp", "mine");
          },
          scratch + "/state/farbix/rescue01.bmp"},
         {"pho missing and rescue01 of the state directory taken",
@@ -288,12 +303,10 @@ TEST_F(RescueTest, WithoutAWritablePictureDirectoryTheStateDirectoryTakesIt) {
     setenv("HOME", (scratch + "/home").c_str(), 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetProgramState();
+        NextCase();
         setenv("XDG_STATE_HOME", (scratch + "/state").c_str(), 1);
         fs::remove_all("state");
         fs::remove_all("home");
-        fs::remove_all("pho");
-        fs::create_directory("pho");
         c.before();
         const fs::path folder = fs::path(c.written).parent_path();
         const bool made = !fs::exists(folder);
@@ -388,21 +401,14 @@ TEST_F(RescueTest, ANotedSignalEndsTheProgramAtTheNextPollAfterTheRescue) {
          SIGTERM,
          [](Script& s) {
              PaintStroke(s);
-             ButtonPoint save = ButtonCentre(AreaSave);
-             Click(s, save.x, save.y);
-             Hold(s, 2);
+             ToNameBox(s);
          },
          true},
         {"SIGTERM on the resolution screen",
          SIGTERM,
          [](Script& s) {
              PaintStroke(s);
-             ButtonPoint save = ButtonCentre(AreaSave);
-             Click(s, save.x, save.y);
-             Hold(s);
-             TypeKey(s, KeyA);
-             TypeKey(s, KeyEnter);
-             Hold(s, 2);
+             ToResolutionScreen(s);
          },
          true},
         {"SIGTERM on the open dialog's error page (a sleeping wait)",
@@ -416,9 +422,7 @@ TEST_F(RescueTest, ANotedSignalEndsTheProgramAtTheNextPollAfterTheRescue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetProgramState();
-        fs::remove_all("pho");
-        fs::create_directory("pho");
+        NextCase();
         auto [code, errors] = Session([&](Script& s) {
             c.before(s);
             RaiseAt(s, c.signalNumber);
@@ -437,13 +441,7 @@ TEST_F(RescueTest, ASignalAfterTheSizeKeyLetsTheSaveFinishAndLeavesNothingToResc
     NotedSignals noted;
     auto [code, errors] = Session([](Script& s) {
         PaintStroke(s);
-        ButtonPoint save = ButtonCentre(AreaSave);
-        Click(s, save.x, save.y);
-        Hold(s);
-        TypeKey(s, KeyA);
-        TypeKey(s, KeyB);
-        TypeKey(s, KeyEnter);
-        Hold(s);
+        ToResolutionScreen(s);
         TypeKey(s, KeyDigit1);
         RaiseAt(s, SIGTERM);  // noted at the poll after the key was read, before the file is written
         Hold(s, 7);
@@ -467,9 +465,7 @@ TEST_F(RescueTest, AnEndFromTheHostAtAPollOrARunTimeErrorKeepsThePictureToo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetProgramState();
-        fs::remove_all("pho");
-        fs::create_directory("pho");
+        NextCase();
         auto [code, errors] = Session([&](Script& s) {
             PaintStroke(s);
             Check(s, c.end);
