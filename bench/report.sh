@@ -3,7 +3,8 @@
 # printed side by side in one table with its reference and goal.
 #   - the benchmark binaries of <build-dir> (ComposeFrame against a plain
 #     three-buffer select, the window host's frame conversion, LoadBmp and
-#     SaveBmp against plain buffered reads and writes of the same bytes);
+#     SaveBmp against plain buffered reads and writes of the same bytes, the
+#     undo history's memory for 100 steps and the time of one undo);
 #   - the converters against ImageMagick's convert (bench/convert_bench.sh);
 #   - paint in a real window under Xvfb: its idle CPU over ten seconds with
 #     the pointer still, and the time from a pointer move by xdotool to the
@@ -33,7 +34,7 @@ else
     convert_runs=30 idle_seconds=10 moves=40
 fi
 
-for b in compose frame bmp; do
+for b in compose frame bmp undo; do
     if [ -x "$build/${b}_bench" ]; then
         echo "running ${b}_bench" >&2
         "$build/${b}_bench" "${bench_args[@]}" --benchmark_out="$work/$b.json" \
@@ -99,7 +100,8 @@ FRAME_MS = 1000.0 / 70
 rows = []   # measure, suite, reference, ratio, goal, met
 
 
-def bench(file):
+def results(file):
+    """Each benchmark's result (the median of the repetitions) by name."""
     path = os.path.join(work, file)
     if not os.path.exists(path):
         return {}
@@ -110,8 +112,16 @@ def bench(file):
             if b.get("aggregate_name") != "median":
                 continue
             name = name[: -len("_median")]
+        found[name] = b
+    return found
+
+
+def bench(file):
+    """Each benchmark's wall time in microseconds by name."""
+    found = {}
+    for name, b in results(file).items():
         factor = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
-        found[name] = b["real_time"] * factor   # microseconds
+        found[name] = b["real_time"] * factor
     return found
 
 
@@ -155,6 +165,27 @@ for ours, theirs, label, what in (("BM_LoadBmp", "BM_PlainRead", "LoadBmp 640 x 
                      met(ratio <= 3)))
     else:
         rows.append((label, "not measured", "", "", "<= 3 x", "-"))
+
+# The undo history: the bytes the allocator handed out for 100 steps, and
+# the time of one undo and of the end of one step of a whole-picture change.
+undo_counts = results("undo.json")
+for name, label in (("BM_HundredPenStrokes", "undo history, 100 full-view pen strokes"),
+                    ("BM_HundredStrokesEveryPixelNew", "undo history, 100 full-view strokes, every pixel new"),
+                    ("BM_HundredWholePictureSteps", "undo history, 100 whole-picture steps (its most)")):
+    if name in undo_counts and "heap_bytes" in undo_counts[name]:
+        mb = undo_counts[name]["heap_bytes"] / 1e6
+        rows.append((label, f"{mb:.1f} MB", "", "", "<= 32 MB", met(mb <= 32)))
+    else:
+        rows.append((label, "not measured", "", "", "<= 32 MB", "-"))
+undo = bench("undo.json")
+quarter = FRAME_MS * 1000 / 4
+for name, label in (("BM_UndoWholePictureChange", "one undo of a whole-picture change"),
+                    ("BM_EndWholePictureStep", "the end of a whole-picture step")):
+    if name in undo:
+        rows.append((label, us(undo[name]), f"{FRAME_MS:.1f} ms frame", f"{undo[name] / (FRAME_MS * 1000):.3f} frames",
+                     "<= 1/4 frame (3.6 ms)", met(undo[name] <= quarter)))
+    else:
+        rows.append((label, "not measured", "", "", "<= 1/4 frame (3.6 ms)", "-"))
 
 # The converters: bench/convert_bench.sh prints "  <name>   <t> ms" per
 # command (or hyperfine's report when hyperfine is installed).
@@ -236,6 +267,10 @@ if quick:
 print("- Benchmarks: Google Benchmark binaries of the build, wall time per iteration" +
       ("" if quick else " (median of 5 repetitions)") + ",")
 print("  each beside its reference loop in the same binary and run.")
+print("- Undo history: bench/undo_bench.cpp builds 100 steps over a picture of noise and counts the")
+print("  bytes the allocator handed out for them (MB of 10^6 bytes, the kept copy of the picture")
+print("  included); the undo and the step's end are timed on a step that changed every pixel and")
+print("  every colour, as opening a picture does.")
 print("- Converters: bench/convert_bench.sh, mean wall time of whole processes with piped answers,")
 print("  beside ImageMagick's convert on the same 320 x 200 picture.")
 if spawn:
