@@ -145,6 +145,31 @@ TEST_F(RescueTest, OnlyAPictureOrColoursChangedSinceTheStartTheLastOpenOrTheLast
              PaintStroke(s);
          },
          true},
+        {"a stroke undone with Ctrl+Z",
+         [](Script& s) {
+             PaintStroke(s);
+             TypeKey(s, KeyCtrlZ);
+             Hold(s);
+         },
+         false},
+        {"a save of size 1, a stroke, then Ctrl+Z and Ctrl+Y",
+         [](Script& s) {
+             SaveAb(s, KeyDigit1);
+             PaintStroke(s);
+             TypeKey(s, KeyCtrlZ);
+             Hold(s);
+             TypeKey(s, KeyCtrlY);
+             Hold(s);
+         },
+         true},
+        {"a stroke, a save of size 1, then Ctrl+Z",
+         [](Script& s) {
+             PaintStroke(s);
+             SaveAb(s, KeyDigit1);
+             TypeKey(s, KeyCtrlZ);
+             Hold(s);
+         },
+         true},
         {"a stroke, then an open", [](Script& s) {
              PaintStroke(s);
              OpenFirstFile(s);
