@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <time.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -379,6 +380,7 @@ static void PaceFrame() {
 }
 
 void HostPresent() {
+    EndOnNotedSignal();
     if (host.videoUp) {
         ShowDisplay();
         HostPump();
@@ -389,6 +391,7 @@ void HostPresent() {
 // Pumps after the sleep, so that the reads that follow a poll find fresh
 // events without pumping again.
 void HostIdle(int milliseconds) {
+    EndOnNotedSignal();
     if (host.videoUp) {
         uint64_t now = Now();
         if (now >= host.nextFrame || host.needsRender) {
@@ -416,12 +419,26 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
     return readInput(host.videoUp ? 10 : 50);
 }
 
-[[noreturn]] void ExitProgram(int code) {
+// The exit work, then the terminal and the display given back.
+static void EndHost() {
+    RunExitWork();
     ConsoleRestore();
     if (host.videoUp) {
         CloseWindow();
         SDL_Quit();
         host.videoUp = false;
     }
+}
+
+[[noreturn]] void ExitProgram(int code) {
+    EndHost();
     std::exit(code);
+}
+
+[[noreturn]] void ExitOnSignal(int signalNumber) {
+    EndHost();
+    std::fflush(stderr);
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+    std::_Exit(128 + signalNumber);  // a signal whose default action does not end the program
 }

@@ -275,6 +275,7 @@ void HostStart(const char*) {
 void HostPump() { ReadMouse(); }
 
 void HostPresent() {
+    EndOnNotedSignal();
     ShowDisplay();
     HostPump();
     double now = Now();
@@ -292,6 +293,7 @@ void HostPresent() {
 // delays takes 1 ms a round on the whole, as on the desktop, and still gives
 // the page its turn at least once a frame.
 void HostIdle(int milliseconds) {
+    EndOnNotedSignal();
     double now = Now();
     if (now >= host.nextFrame) {
         ShowDisplay();
@@ -316,7 +318,12 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
 
 // The page is told, and offers to start again; the browser's storage was
 // brought up to date at each save.
+// A page gets no signals; should one be noted, the program ends as a
+// process ended by it reports it.
+[[noreturn]] void ExitOnSignal(int signalNumber) { ExitProgram(128 + signalNumber); }
+
 [[noreturn]] void ExitProgram(int code) {
+    RunExitWork();
     ConsoleRestore();
     emscripten_html5_remove_all_event_listeners();
     WebEnded(code);

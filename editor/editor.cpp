@@ -11,6 +11,7 @@
 #include "devices/pc.h"
 #include "dialogs/open.h"
 #include "dialogs/palettes.h"
+#include "dialogs/rescue.h"
 #include "dialogs/save.h"
 #include "editor/buttons.h"
 #include "editor/colourtools.h"
@@ -75,9 +76,13 @@ constexpr uint16_t ToolbarCursorSlot = 7;
     // The history starts from the picture and colours the loop starts with.
     ResetUndo();
     EndStep();
+    // From here every end of the program keeps a changed picture.
+    MarkPictureKept();
+    SetExitWork(KeepUnsavedPicture);
 
     while (RunEditorPass()) {
     }
+    RunExitWork();  // while the picture store still holds the picture
     ShutDown();
     ExitProgram(0);
 }

@@ -9,7 +9,9 @@
 #pragma once
 #include <cstdint>
 
-// The program entry: start-up, the editor loop until Esc, ShutDown, exit 0.
+// The program entry: start-up, the editor loop until Esc, the rescue of an
+// unsaved picture (dialogs/rescue.h, also the exit work of every other
+// end), ShutDown, exit 0.
 [[noreturn]] void RunEditor();
 
 // One pass of the editor loop (a dialog pass when EditorActive is 0);

@@ -138,13 +138,34 @@ static mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// Puts the finished temporary file in place under a name that must not
+// exist yet: the check and the move are one step, so a file that appears
+// meanwhile is kept and the answer is EEXIST. A file system that cannot
+// rename so gets a hard link, which fails the same way.
+static int MoveToNewName(const char* temp, const char* target) {
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has neither; the page runs one thread, so
+    // nothing can come between the check and the move.
+    struct stat existing;
+    if (lstat(target, &existing) == 0) return EEXIST;
+    return std::rename(temp, target) == 0 ? 0 : errno;
+#else
+    if (renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (link(temp, target) != 0) return errno;
+    unlink(temp);
+    return 0;
+#endif
+}
+
 int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
                  const PaletteEntry* palette, const uint8_t* pixels, size_t stride,
-                 bool padWithRowStart) {
+                 bool padWithRowStart, bool mayReplace) {
     // An existing target decides the new file's permissions; one without any
     // write permission is a read-only file, which is never replaced.
     mode_t mode = NewFileMode();
     struct stat existing;
+    if (!mayReplace && lstat(linuxPath.c_str(), &existing) == 0) return EEXIST;
     if (stat(linuxPath.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) return EISDIR;
         if (!S_ISREG(existing.st_mode)) return EACCES;
@@ -197,7 +218,8 @@ int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
 
     if (error == 0 && fchmod(fd, mode) != 0) error = errno;
     if (std::fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
-    if (error == 0 && std::rename(name.data(), linuxPath.c_str()) != 0) error = errno;
+    if (error == 0 && mayReplace && std::rename(name.data(), linuxPath.c_str()) != 0) error = errno;
+    if (error == 0 && !mayReplace) error = MoveToNewName(name.data(), linuxPath.c_str());
     if (error != 0) unlink(name.data());
     return error;
 }

@@ -14,7 +14,7 @@ browser=0
 case "$task" in
   run) ;;
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps python3-pil clang libclang-rt-14-dev
-                   emscripten chromium)
+                   strace emscripten chromium)
         browser=1 ;;
   bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps python3-pil imagemagick hyperfine) ;;
   web) packages=(cmake make python3 emscripten chromium)

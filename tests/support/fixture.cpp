@@ -8,10 +8,12 @@
 
 #include "canvas/picture.h"
 #include "editor/recttool.h"
+#include "devices/host.h"
 #include "devices/pc.h"
 #include "devices/script.h"
 #include "dialogs/open.h"
 #include "dialogs/palettes.h"
+#include "dialogs/rescue.h"
 #include "dialogs/save.h"
 #include "editor/colourtools.h"
 #include "editor/lettering.h"
@@ -33,6 +35,8 @@ void ResetProgramState() {
     ResetPalettes();
     ResetOpenDialog();
     ResetSaveDialog();
+    ResetRescue();
+    SetExitWork(nullptr);
     PictureArgument.clear();
     ResetPc();
     ScriptLoad({});
@@ -55,9 +59,17 @@ ScratchDir::ScratchDir() {
     char name[] = "/tmp/farbix-test-XXXXXX";
     path_ = mkdtemp(name);
     std::filesystem::current_path(path_);
+    const char* state = std::getenv("XDG_STATE_HOME");
+    hadState_ = state != nullptr;
+    if (state) previousState_ = state;
+    setenv("XDG_STATE_HOME", (path_ + "/state").c_str(), 1);
 }
 
 ScratchDir::~ScratchDir() {
+    if (hadState_)
+        setenv("XDG_STATE_HOME", previousState_.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
     std::filesystem::current_path(previous_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
