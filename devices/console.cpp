@@ -88,6 +88,42 @@ void ConsoleStopOnSignals() {
     std::signal(SIGTSTP, SuspendOnSignal);
 }
 
+// The signal noted for the host's next poll; only this is touched in the handler.
+static volatile sig_atomic_t notedSignal = 0;
+
+static void NoteSignal(int signalNumber) {
+    if (notedSignal == 0) notedSignal = signalNumber;
+}
+
+void ConsoleNoteSignals() {
+    // A signal ignored from the start (nohup, a background job) stays ignored.
+    const int noted[] = {SIGINT, SIGTERM, SIGHUP};
+    bool ignored[3] = {};
+    for (int i = 0; i < 3; i++) {
+        struct sigaction now = {};
+        ignored[i] = sigaction(noted[i], nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+    }
+    ConsoleStopOnSignals();
+    // A system call that the signal interrupts goes on (SA_RESTART), so a
+    // file being written when it comes is finished before the program ends.
+    struct sigaction noting = {};
+    noting.sa_handler = NoteSignal;
+    noting.sa_flags = SA_RESTART;
+    sigemptyset(&noting.sa_mask);
+    for (int i = 0; i < 3; i++) {
+        if (ignored[i])
+            std::signal(noted[i], SIG_IGN);
+        else
+            sigaction(noted[i], &noting, nullptr);
+    }
+}
+
+int ConsoleTakeNotedSignal() {
+    int signalNumber = notedSignal;
+    notedSignal = 0;
+    return signalNumber;
+}
+
 void ConsoleTakeInput() {
     console.inputTaken = true;
     console.skipLineFeed = false;

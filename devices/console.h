@@ -43,6 +43,15 @@ std::string ConsoleReadLine();
 // Sleeps about the given milliseconds (the run time's delay).
 void Delay(int milliseconds);
 
+// SIGINT, SIGTERM and SIGHUP only noted, for a program that must end in
+// order (paint keeps its unsaved picture): the host's next poll ends the
+// program through ExitOnSignal. Without it (the tools) those signals stop
+// the program at once, the terminal restored. A signal that is ignored
+// when this is called stays ignored.
+void ConsoleNoteSignals();
+// The signal noted since the last call, or 0.
+int ConsoleTakeNotedSignal();
+
 // Puts the terminal back as it was; safe to call more than once.
 void ConsoleRestore();
 

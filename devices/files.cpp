@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -166,10 +168,13 @@ FILE* DosOpenRead(const std::string& dosName) {
 
 FILE* DosCreate(const std::string& dosName) { return std::fopen(MapName(dosName, false).c_str(), "wb"); }
 
-// Files opened by the stopping procedures and not closed yet.
+// Files opened by the stopping procedures and not closed yet (a lock, as
+// tests write from several threads at once).
 static FILE* FilesOpen[32];
+static std::mutex FilesOpenLock;
 
 static void NoteFileOpen(FILE* file) {
+    std::lock_guard<std::mutex> hold(FilesOpenLock);
     for (FILE*& slot : FilesOpen)
         if (!slot) {
             slot = file;
@@ -178,11 +183,13 @@ static void NoteFileOpen(FILE* file) {
 }
 
 static void NoteFileClosed(FILE* file) {
+    std::lock_guard<std::mutex> hold(FilesOpenLock);
     for (FILE*& slot : FilesOpen)
         if (slot == file) slot = nullptr;
 }
 
 void CloseFilesLeftOpen() {
+    std::lock_guard<std::mutex> hold(FilesOpenLock);
     for (FILE*& slot : FilesOpen)
         if (slot) {
             std::fclose(slot);
@@ -240,16 +247,30 @@ static struct {
     char path[4096];
     volatile sig_atomic_t noted;   // path holds a file to remove
 } TempFile = {};
+// Between threads only; the signal handler takes no lock.
+static std::mutex TempFileLock;
 
 void NoteTempFile(const char* path) {
+    std::lock_guard<std::mutex> hold(TempFileLock);
     TempFile.noted = 0;
     size_t length = std::strlen(path);
     if (length >= sizeof TempFile.path) return;   // longer than any path the system takes
     std::memcpy(TempFile.path, path, length + 1);
+    // A handler that sees the flag sees the whole path.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     TempFile.noted = 1;
 }
 
-void ForgetTempFile() { TempFile.noted = 0; }
+void ForgetTempFile() {
+    std::lock_guard<std::mutex> hold(TempFileLock);
+    TempFile.noted = 0;
+}
+
+// Forgets the noted file only when it is this one (not another thread's).
+static void ForgetThisTempFile(const std::string& temp) {
+    std::lock_guard<std::mutex> hold(TempFileLock);
+    if (TempFile.noted && temp == TempFile.path) TempFile.noted = 0;
+}
 
 void RemoveNotedTempFile() {
     if (!TempFile.noted) return;
@@ -269,13 +290,36 @@ static mode_t Umask() {
     return mask;
 }
 
-int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tempPrefix) {
+// Puts the finished temporary file in place under a name that must not
+// exist yet: the check and the move are one step, so a file that appears
+// meanwhile is kept and the answer is EEXIST. A file system that cannot
+// rename so gets a hard link, which fails the same way.
+static int MoveToNewName(const char* temp, const char* target) {
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has neither; the page runs one thread, so
+    // nothing can come between the check and the move.
+    struct stat existing;
+    if (lstat(target, &existing) == 0) return EEXIST;
+    return std::rename(temp, target) == 0 ? 0 : errno;
+#else
+    if (renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (link(temp, target) != 0) return errno;
+    unlink(temp);
+    return 0;
+#endif
+}
+
+int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tempPrefix,
+                   bool mayReplace) {
     out = WholeFile{};
+    out.mayReplace = mayReplace;
     if (linuxPath.empty()) return ENOENT;
     // An existing target decides the new file's permissions; one without any
     // write permission is a read-only file, which is never replaced.
     mode_t keep = 0666;
     struct stat existing;
+    if (!mayReplace && lstat(linuxPath.c_str(), &existing) == 0) return EEXIST;
     if (stat(linuxPath.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) return EISDIR;
         if (!S_ISREG(existing.st_mode)) return EACCES;
@@ -305,7 +349,7 @@ int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tem
         error = errno;
         close(fd);
         unlink(name.data());
-        ForgetTempFile();
+        ForgetThisTempFile(name.data());
         return error;
     }
     NoteFileOpen(out.file);
@@ -325,9 +369,11 @@ int EndWholeFile(WholeFile& out) {
     errno = 0;
     if (std::fclose(out.file) != 0 && out.error == 0) out.error = errno ? errno : EIO;
     out.file = nullptr;
-    if (out.error == 0 && std::rename(out.temp.c_str(), out.target.c_str()) != 0) out.error = errno;
+    if (out.error == 0 && out.mayReplace && std::rename(out.temp.c_str(), out.target.c_str()) != 0)
+        out.error = errno;
+    if (out.error == 0 && !out.mayReplace) out.error = MoveToNewName(out.temp.c_str(), out.target.c_str());
     if (out.error != 0) unlink(out.temp.c_str());
-    ForgetTempFile();
+    ForgetThisTempFile(out.temp);
     return out.error;
 }
 

@@ -62,6 +62,7 @@ struct WholeFile {
     FILE* file = nullptr;
     int error = 0;              // the first failure, an errno value; 0 while all is well
     mode_t mode = 0;            // the permissions the file gets
+    bool mayReplace = true;     // an existing target may be replaced
     std::string target, temp;   // Linux paths
 };
 
@@ -76,8 +77,13 @@ struct WholeFile {
 // The new file gets the read and write bits of an existing target as the
 // umask allows them ((mode & 0666) & ~umask; never execute, set-user-ID,
 // set-group-ID or sticky), else 0666 & ~umask.
+// With mayReplace false, whatever stands under the name (a file, a
+// directory, a link, even one that leads nowhere) is EEXIST here, and a file
+// that appears there while the bytes are written is EEXIST at the end: the
+// finished file only takes a name that is still free.
 // The temporary file's name is noted (NoteTempFile) until EndWholeFile.
-int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tempPrefix);
+int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tempPrefix,
+                   bool mayReplace = true);
 // Writes bytes after a successful begin; a failure is kept in out.error and
 // makes the later writes do nothing.
 void PutWholeFile(WholeFile& out, const void* bytes, size_t count);
@@ -86,10 +92,11 @@ void PutWholeFile(WholeFile& out, const void* bytes, size_t count);
 int EndWholeFile(WholeFile& out);
 
 // The temporary file being written, kept in a fixed buffer so that a signal
-// handler can remove it: NoteTempFile keeps a path (one at a time),
-// ForgetTempFile lets it go, and RemoveNotedTempFile unlinks a noted file
-// and forgets it. RemoveNotedTempFile is async-signal-safe; the tools' stop
-// on a signal and the run-time error stop call it before they end.
+// handler can remove it: NoteTempFile keeps a path (one at a time: the
+// programs write one file at a time), ForgetTempFile lets it go, and
+// RemoveNotedTempFile unlinks a noted file and forgets it.
+// RemoveNotedTempFile is async-signal-safe; the tools' stop on a signal and
+// the run-time error stop call it before they end.
 void NoteTempFile(const char* path);
 void ForgetTempFile();
 void RemoveNotedTempFile();

@@ -9,7 +9,8 @@
 // host's polls below, so a new host needs nothing but these procedures.
 //
 // One host is linked into each binary, and it implements every procedure
-// below except the frame conversion (frame.cpp, shared by all):
+// below except the frame conversion (frame.cpp), the exit work and the end
+// on a noted signal (exitwork.cpp), which all share:
 //   host_sdl.cpp     the programs' host: an SDL window when a display can be
 //                    opened at start, else headless (no window, no mouse,
 //                    keys only from standard input); a window that fails
@@ -26,7 +27,8 @@ void HostStart(const char* title);
 
 // Shows the current display (mode 13h or 100h frame through the colour
 // table; text mode hides the window), paced to at most 70 frames a second.
-// The scripted host applies its next step here instead.
+// The scripted host applies its next step here instead. Like HostIdle, it
+// starts with EndOnNotedSignal.
 void HostPresent();
 
 // Brings window events into the keyboard buffer and mouse state, without
@@ -63,9 +65,27 @@ bool HostHasKeyboard();
 //             next step (HostIdle(1)).
 int HostWaitForKey(int (*readInput)(int waitMilliseconds));
 
-// Ends the program with the exit code: the terminal is restored and the
-// window closed. The scripted host throws ProgramExit instead.
+// Ends the program with the exit code: the exit work runs, the terminal is
+// restored and the window closed. The scripted host runs the exit work and
+// throws ProgramExit instead. Closing the window ends the program here with 0.
 [[noreturn]] void ExitProgram(int code);
+
+// Ends the program for a signal the console noted: as ExitProgram, then
+// the signal's own death (its default action raised again), as an
+// unhandled signal ends it. The scripted host throws ProgramExit with
+// 128 + the signal's number.
+[[noreturn]] void ExitOnSignal(int signalNumber);
+
+// The work that every end of the program does first (paint keeps an
+// unsaved picture there), or nullptr for none, the start value.
+// RunExitWork runs it and forgets it, so that it runs once even when it
+// is run ahead of ExitProgram or ends the program itself.
+void SetExitWork(void (*work)());
+void RunExitWork();
+
+// The first step of every HostPresent and HostIdle: ExitOnSignal when the
+// console has noted a signal, else nothing.
+void EndOnNotedSignal();
 
 // Converts an indexed frame into 32-bit XRGB pixels through the colour
 // table (6-bit values scaled to 8 bits, v * 255 / 63 rounded).

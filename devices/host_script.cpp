@@ -61,6 +61,7 @@ static void ApplyNextStep(const char* where) {
 void HostStart(const char*) {}
 
 void HostPresent() {
+    EndOnNotedSignal();
     script.frames++;
     ApplyNextStep("frame");
 }
@@ -68,6 +69,7 @@ void HostPresent() {
 void HostPump() {}
 
 void HostIdle(int) {
+    EndOnNotedSignal();
     script.idles++;
     ApplyNextStep("wait");
 }
@@ -89,7 +91,15 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
     return -1;
 }
 
-[[noreturn]] void ExitProgram(int code) { throw ProgramExit{code}; }
+[[noreturn]] void ExitProgram(int code) {
+    RunExitWork();
+    throw ProgramExit{code};
+}
+
+[[noreturn]] void ExitOnSignal(int signalNumber) {
+    RunExitWork();
+    throw ProgramExit{128 + signalNumber};
+}
 
 ScriptExhausted::ScriptExhausted(const std::string& what) : std::runtime_error(what) {}
 

@@ -22,6 +22,7 @@
 #include "devices/host.h"
 #include "devices/pc.h"
 #include "dialogs/palettes.h"
+#include "dialogs/rescue.h"
 #include "dialogs/screen.h"
 #include "canvas/lettering.h"
 #include "editor/state.h"
@@ -267,6 +268,7 @@ void LoadBmp(const std::string& name) {
         for (uint32_t k = 0; k < loaded.height; k++)
             PutPictureRow(loaded.height - 1 - k, loaded.rows.get() + size_t(k) * loaded.rowBytes,
                           loaded.width);
+        MarkPictureKept();
     }
     FlushKeys();
     LastKey = KeyEsc;

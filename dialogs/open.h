@@ -1,6 +1,7 @@
 // dialogs/: the open and save dialogs of paint, over canvas/ (the picture,
 // its layers and lettering) and formats/ (the BMP bytes), with the editor's
-// palette tables and picture directory (palettes.h). They run their own
+// palette tables and picture directory (palettes.h), and the rescue of an
+// unsaved picture at the program's end (rescue.h). They run their own
 // waiting loops and leave the editor's flags in its state table; the editor
 // above asks for them. This header: the open dialog and BMP loading, and the
 // error page that loading and saving share.

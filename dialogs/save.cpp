@@ -13,6 +13,7 @@
 #include "devices/pc.h"
 #include "dialogs/open.h"
 #include "dialogs/palettes.h"
+#include "dialogs/rescue.h"
 #include "dialogs/screen.h"
 #include "canvas/lettering.h"
 #include "editor/state.h"
@@ -83,16 +84,14 @@ bool SaveNameAccepted(const std::string& name) {
     return true;
 }
 
-// Writes the top-left width x height of the Picture with the colour table
-// as its palette; 0 or the errno of the failure.
-static int WritePictureFile(const std::string& dosName, uint32_t width, uint32_t height) {
+int WritePictureFile(const std::string& linuxPath, uint32_t width, uint32_t height, bool mayReplace) {
     // The file stores 0 in every reserved byte, whatever the last file loaded had.
     std::fill(FilePalette, FilePalette + 256, PaletteEntry{});
     DacRead(FilePalette);
     std::vector<uint8_t> pixels(size_t(width) * height);
     for (uint32_t y = 0; y < height; y++) GetPictureRow(y, pixels.data() + size_t(y) * width, width);
-    return WriteBmpFile(DosCreatePath(dosName), width, height, FilePalette, pixels.data(), width,
-                        false);
+    return WriteBmpFile(linuxPath, width, height, FilePalette, pixels.data(), width, false,
+                        mayReplace);
 }
 
 // The page that tells of a save that was not made; the key that closes it is
@@ -126,9 +125,11 @@ void SaveBmp(const std::string& name) {
     ScreenPoint view = ViewOrigin;
     ViewOrigin = {0, 0};
     uint32_t width = Resolutions[ch - '1'].width, height = Resolutions[ch - '1'].height;
-    if (WritePictureFile(PictureDir() + name + ".bmp", width, height) != 0) {
+    if (WritePictureFile(DosCreatePath(PictureDir() + name + ".bmp"), width, height) != 0) {
         ViewOrigin = view;
         ShowSaveFailure();
+    } else {
+        MarkPictureKept();
     }
 }
 

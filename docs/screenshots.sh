@@ -11,7 +11,8 @@ trap 'rm -rf "$work"' EXIT
 g++ -std=c++20 -O1 -I"$repo" "$repo/docs/screenshots.cpp" \
     "$build/CMakeFiles/host_script.dir/devices/host_script.cpp.o" \
     "$build/libeditor.a" "$build/libdialogs.a" "$build/libcanvas.a" "$build/libsprites.a" "$build/libeditor_state.a" "$build/libformats.a" "$build/libdevices.a" -o "$work/screenshots"
-(cd "$repo" && "$work/screenshots" "$work" >/dev/null)
+# The painting is not saved: its rescue at the end goes to the scratch directory.
+(cd "$repo" && XDG_STATE_HOME="$work/state" "$work/screenshots" "$work" >/dev/null)
 for ppm in "$work"/*.ppm; do
     name=$(basename "$ppm" .ppm)
     /usr/bin/python3 -c "import sys; from PIL import Image; Image.open(sys.argv[1]).resize((640, 400), Image.NEAREST).save(sys.argv[2])" \

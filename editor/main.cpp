@@ -1,5 +1,6 @@
 // paint: the mouse-driven editor.
 #include "dialogs/palettes.h"
+#include "devices/console.h"
 #include "devices/files.h"
 #include "devices/host.h"
 #include "devices/options.h"
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
                           "end a directory with /), or below the working directory without one.\n"
                           "Enter shows the toolbar, Esc ends, F11 toggles full screen.\n");
     if (argc > 1) PictureArgument = argv[1];
+    // SIGINT, SIGTERM and SIGHUP end the program at its next poll, so that
+    // an unsaved picture is kept first.
+    ConsoleNoteSignals();
     HostStart("paint");
     RunEditor();
 }

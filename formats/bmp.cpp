@@ -128,11 +128,11 @@ bool BmpSizeFits(uint64_t width, uint64_t height) {
 
 int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
                  const PaletteEntry* palette, const uint8_t* pixels, size_t stride,
-                 bool padWithRowStart) {
+                 bool padWithRowStart, bool mayReplace) {
     // A size the header cannot hold is refused before anything is made.
     if (!BmpSizeFits(width, height)) return EFBIG;
     WholeFile out;
-    int error = BeginWholeFile(out, linuxPath, ".bmpsave.");
+    int error = BeginWholeFile(out, linuxPath, ".bmpsave.", mayReplace);
     if (error != 0) return error;
 
     uint8_t header[BmpHeaderBytes];

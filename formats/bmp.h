@@ -142,9 +142,12 @@ BmpPlaces BmpPlacesOf(const BmpHeader& header, bool paletteAsHeaderSays, bool ro
 // refusals and the permissions the file gets); on any failure the temporary
 // file is removed and an existing target is left exactly as it was. A size
 // that BmpSizeFits refuses is EFBIG before anything is made.
+// With mayReplace false nothing that stands under the name is ever
+// replaced, not even a file that appears while the bytes are written: the
+// finished file takes the name only if it is still free, else EEXIST.
 // Returns 0 on success, else the errno of the failing step (ENOENT for a
-// missing directory, EACCES, ENOSPC, EFBIG, EISDIR, ...); map it with
+// missing directory, EACCES, ENOSPC, EFBIG, EISDIR, EEXIST, ...); map it with
 // RunErrorCode (errno, true) for the run-time error stop.
 int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
                  const PaletteEntry* palette, const uint8_t* pixels, size_t stride,
-                 bool padWithRowStart);
+                 bool padWithRowStart, bool mayReplace = true);

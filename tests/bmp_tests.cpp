@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "tests/support/fixture.h"
@@ -380,4 +382,70 @@ TEST_F(BmpTest, APictureTooLargeForTheHeaderIsRefusedBeforeAnyByte) {
         EXPECT_EQ(dir.Read("pho/huge.bmp"), old);
         EXPECT_EQ(EntriesOf("pho"), std::vector<std::string>{"huge.bmp"});
     }
+}
+
+TEST_F(BmpTest, AWriteThatMayNotReplaceTakesOnlyAFreeName) {
+    std::filesystem::create_directory("pho");
+    const uint8_t pixels[4] = {1, 2, 3, 4};
+    ASSERT_EQ(WriteBmpFile("pho/same.bmp", 4, 1, nullptr, pixels, 4, false), 0);
+    ASSERT_EQ(WriteBmpFile("pho/new.bmp", 4, 1, nullptr, pixels, 4, false, false), 0);
+    EXPECT_EQ(dir.Read("pho/new.bmp"), dir.Read("pho/same.bmp")) << "the same bytes as a write that may replace";
+
+    // Whatever stands under the name stays: a file (even a writable one), a
+    // directory, a link that leads nowhere (which is not followed).
+    std::string old = ExistingFile(dir, "pho/file.bmp");
+    std::filesystem::create_directory("pho/dir.bmp");
+    ASSERT_EQ(symlink("nowhere.bmp", "pho/link.bmp"), 0);
+    for (const char* name : {"pho/file.bmp", "pho/dir.bmp", "pho/link.bmp", "pho/new.bmp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(WriteBmpFile(name, 4, 1, nullptr, pixels, 4, false, false), EEXIST);
+    }
+    EXPECT_EQ(dir.Read("pho/file.bmp"), old);
+    EXPECT_TRUE(std::filesystem::is_empty("pho/dir.bmp"));
+    EXPECT_FALSE(std::filesystem::exists("pho/nowhere.bmp"));
+
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator("pho")) {
+        (void)e;
+        entries++;
+    }
+    EXPECT_EQ(entries, 5);  // same, new, file, dir and link, no temporary left over
+}
+
+TEST_F(BmpTest, OfWritersRacingForOneFreeNameExactlyOneWins) {
+    std::filesystem::create_directory("pho");
+    const mode_t mask = umask(022);  // the writers' umask calls race as well
+    constexpr int Writers = 8, Rounds = 20;
+    for (int round = 0; round < Rounds; round++) {
+        const std::string name = "pho/race" + std::to_string(round) + ".bmp";
+        std::atomic<int> ready{0};
+        int results[Writers];
+        std::vector<std::thread> writers;
+        for (int w = 0; w < Writers; w++)
+            writers.emplace_back([&, w] {
+                std::vector<uint8_t> pixels(64 * 64, uint8_t(w + 1));
+                ready++;
+                while (ready.load() < Writers) {
+                }
+                results[w] = WriteBmpFile(name, 64, 64, nullptr, pixels.data(), 64, false, false);
+            });
+        for (std::thread& writer : writers) writer.join();
+        int winner = -1, winners = 0;
+        for (int w = 0; w < Writers; w++) {
+            if (results[w] == 0) winner = w, winners++;
+            else EXPECT_EQ(results[w], EEXIST) << name << " writer " << w;
+        }
+        ASSERT_EQ(winners, 1) << name;
+        const std::string bytes = dir.Read(name);
+        ASSERT_EQ(bytes.size(), 1078u + 64 * 64);
+        EXPECT_EQ(bytes.find_first_not_of(char(winner + 1), 1078), std::string::npos)
+            << name << " holds another writer's pixels than the winner's";
+    }
+    umask(mask);
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator("pho")) {
+        (void)e;
+        entries++;
+    }
+    EXPECT_EQ(entries, Rounds);  // no temporary left over
 }

@@ -11,6 +11,8 @@ build=$(cd "$2" && pwd)
 source_dir=$(cd "$3" && pwd)
 source "$source_dir/tests/lib/xvfb.sh"
 work=$(mktemp -d)
+# A picture that paint rescues at its end never reaches the real state directory.
+export XDG_STATE_HOME="$work/state"
 trap 'xvfb_stop; rm -rf "$work"' EXIT
 xvfb_start || exit 1
 python3 "$source_dir/tests/lib/$driver" "$build" "$source_dir" "$work"

@@ -2,8 +2,9 @@
 # and source_dir (the test's two arguments), source this file, then call
 # xvfb_start. It sources tests/lib/xvfb.sh and tests/lib/checks.sh, makes
 # the scratch directory $work (paint's output goes to $work/out and
-# $work/err, screenshots to $work/shot.xwd) and, on the script's exit,
-# kills paint if it still runs ($pid), stops Xvfb and removes $work.
+# $work/err, screenshots to $work/shot.xwd, a rescued picture's fall-back
+# directory XDG_STATE_HOME is $work/state) and, on the script's exit, kills
+# paint if it still runs ($pid), stops Xvfb and removes $work.
 #   paint_run_dir           makes $work/run with a copy of the shipped dat/
 #                           and makes it the working directory
 #   paint_session_begin     xvfb_start (the test ends when it fails), then
@@ -45,6 +46,8 @@ source "$paint_session_lib/xvfb.sh"
 source "$paint_session_lib/checks.sh"
 xwd="$paint_session_lib/xwd.py"
 work=$(mktemp -d)
+# A picture that paint rescues at its end never reaches the real state directory.
+export XDG_STATE_HOME="$work/state"
 pid=""
 
 white="255 255 255"

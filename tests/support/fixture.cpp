@@ -10,14 +10,17 @@
 
 #include "canvas/picture.h"
 #include "editor/recttool.h"
+#include "devices/host.h"
 #include "devices/pc.h"
 #include "devices/script.h"
 #include "dialogs/open.h"
 #include "dialogs/palettes.h"
+#include "dialogs/rescue.h"
 #include "dialogs/save.h"
 #include "editor/colourtools.h"
 #include "editor/lettering.h"
 #include "editor/state.h"
+#include "editor/undo.h"
 #include "sprites/ems.h"
 #include "sprites/sprites.h"
 #include "tests/support/test_files.h"
@@ -28,11 +31,14 @@ void ResetProgramState() {
     ResetSprites();
     ResetEditorState();
     ResetRectangleTool();
+    ResetUndo();
     ResetLettering();
     ResetColourTools();
     ResetPalettes();
     ResetOpenDialog();
     ResetSaveDialog();
+    ResetRescue();
+    SetExitWork(nullptr);
     PictureArgument.clear();
     ResetPc();
     ScriptLoad({});
@@ -55,9 +61,17 @@ ScratchDir::ScratchDir() {
     char name[] = "/tmp/farbix-test-XXXXXX";
     path_ = mkdtemp(name);
     std::filesystem::current_path(path_);
+    const char* state = std::getenv("XDG_STATE_HOME");
+    hadState_ = state != nullptr;
+    if (state) previousState_ = state;
+    setenv("XDG_STATE_HOME", (path_ + "/state").c_str(), 1);
 }
 
 ScratchDir::~ScratchDir() {
+    if (hadState_)
+        setenv("XDG_STATE_HOME", previousState_.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
     std::filesystem::current_path(previous_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);

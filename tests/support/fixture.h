@@ -12,7 +12,9 @@
 // Puts every module's global state back to program start (buffers freed).
 void ResetProgramState();
 
-// A fresh empty directory that is the working directory while it lives.
+// A fresh empty directory that is the working directory while it lives;
+// meanwhile XDG_STATE_HOME names its "state", so that a rescued picture
+// never lands in the real state directory.
 class ScratchDir {
 public:
     ScratchDir();
@@ -23,7 +25,8 @@ public:
     std::string Read(const std::string& name) const;
 
 private:
-    std::string path_, previous_;
+    std::string path_, previous_, previousState_;
+    bool hadState_ = false;
 };
 
 // A test whose program state is reset before and after, in a scratch dir.

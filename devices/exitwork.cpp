@@ -1,0 +1,18 @@
+// The work that every end of the program does first, and the end on a
+// noted signal, shared by the hosts.
+#include "devices/console.h"
+#include "devices/host.h"
+
+static void (*exitWork)() = nullptr;
+
+void SetExitWork(void (*work)()) { exitWork = work; }
+
+void RunExitWork() {
+    void (*work)() = exitWork;
+    exitWork = nullptr;
+    if (work) work();
+}
+
+void EndOnNotedSignal() {
+    if (int signalNumber = ConsoleTakeNotedSignal()) ExitOnSignal(signalNumber);
+}

@@ -1,0 +1,26 @@
+// The rescue of an unsaved picture. When paint ends in any way (Esc, the
+// window closed, SIGTERM, SIGHUP, SIGINT) with the picture or its colours
+// changed since the editor loop began, the last open or the last save, the
+// whole 640 x 400 picture goes, byte for byte as a save of size 1 writes
+// it, to the first free name of rescue01.bmp .. rescue99.bmp in the picture
+// directory, so that the open dialog lists it; when that directory is
+// missing or not writable, or every name is taken, to the state directory
+// $XDG_STATE_HOME/farbix/ (an absolute XDG_STATE_HOME only; else
+// $HOME/.local/state/farbix/), made when missing. An existing file is never
+// replaced.
+#pragma once
+#include <string>
+
+// Takes the picture, the colour table and the WorkingPalette as they are
+// now as the ones on file: at the loop's start and after an open or a save.
+void MarkPictureKept();
+
+// paint's exit work: when the picture, the colour table or the
+// WorkingPalette differ from the last mark (never before the first mark,
+// nor once the picture store is freed), writes the rescue file and names
+// it in one line on standard error ("paint: unsaved picture kept in
+// pho/rescue01.bmp"), or says in one line that it could not.
+void KeepUnsavedPicture();
+
+// Forgets the mark (part of the power-on state).
+void ResetRescue();
