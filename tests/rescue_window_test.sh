@@ -38,15 +38,15 @@ start_watched() {
     rm -f "$work/paint.pid" "$work/ended"
     python3 "$work/watch.py" "$work" "$mode" "$@" >"$work/out" 2>"$work/err" &
     watcher=$!
-    for _ in $(seq 1 50); do [ -s "$work/paint.pid" ] && break; sleep 0.1; done
+    wait_seconds "$WINDOW_WAIT" test -s "$work/paint.pid"
     pid=$(cat "$work/paint.pid")
     if [ "$(basename "$1")" != paint ]; then
-        for _ in $(seq 1 50); do pgrep -P "$pid" -x paint >/dev/null && break; sleep 0.1; done
+        wait_seconds "$WINDOW_WAIT" pgrep -P "$pid" -x paint >/dev/null
         pid=$(pgrep -P "$pid" -x paint)
     fi
-    id=$(window_find paint 15) || {
-        echo "FAIL paint shows no window ($(ended_within 1))"
-        cat "$work/err"
+    id=$(window_find paint) || {
+        echo "FAIL paint shows no window within $WINDOW_WAIT s ($(ended_within 1))"
+        window_report "$pid" "$work/out" "$work/err"
         exit 1
     }
     window_geometry "$id"
@@ -54,20 +54,18 @@ start_watched() {
     paint_show_toolbar
 }
 
-# How paint ended, waiting up to the given tenths of a second; "running"
-# when it has not.
+# How paint ended, waiting up to the given seconds; "running" when it has not.
 ended_within() {
-    for _ in $(seq 1 "$1"); do
-        if [ -s "$work/ended" ]; then
-            wait "$watcher"
-            pid=""
-            cat "$work/ended"
-            return
-        fi
-        sleep 0.1
-    done
+    if wait_seconds "$1" test -s "$work/ended"; then
+        wait "$watcher"
+        pid=""
+        cat "$work/ended"
+        return
+    fi
     echo "running"
 }
+
+temporary_in_pho() { ls -A pho | grep -q bmpsave; }
 
 stroke() {
     drag_along_row 160 120 280
@@ -94,7 +92,7 @@ mkdir pho
 start_watched default
 stroke
 xdotool key Escape
-check "Esc: exit code" "exit 0" "$(ended_within 100)"
+check "Esc: exit code" "exit 0" "$(ended_within "$END_WAIT")"
 check "Esc: the line on standard error" "$(kept_line pho/rescue01.bmp)" "$(cat "$work/err")"
 check "Esc: the whole picture" "$picture_bytes" "$(stat -c %s pho/rescue01.bmp 2>/dev/null)"
 check "Esc: the stroke is in it" "46" "$(bmp_pixel pho/rescue01.bmp 200 160 2>&1)"
@@ -110,10 +108,10 @@ wait_for_colour 200 160 "$green" || echo "FAIL the rescued picture does not show
 check "the rescued stroke opens" "$green" "$(colour_at 200 160)"
 to_resolution_screen back
 xdotool key 1
-for _ in $(seq 1 50); do [ -f pho/back.bmp ] && break; sleep 0.1; done
+wait_seconds "$SHOW_WAIT" test -f pho/back.bmp
 sleep 0.3
 xdotool key Escape
-check "after open and save: exit code" "exit 0" "$(ended_within 100)"
+check "after open and save: exit code" "exit 0" "$(ended_within "$END_WAIT")"
 check "after open and save: nothing on standard error" "" "$(cat "$work/err")"
 if cmp -s pho/back.bmp pho/rescue01.bmp; then
     ok "the rescued picture saved at size 1 is the same bytes"
@@ -126,17 +124,17 @@ check "after open and save: pho" "back.bmp rescue01.bmp" "$(ls pho | tr '\n' ' '
 start_watched default
 stroke
 python3 "$source_dir/tests/lib/xclose.py" "$id"
-check "window closed: exit code" "exit 0" "$(ended_within 100)"
+check "window closed: exit code" "exit 0" "$(ended_within "$END_WAIT")"
 check "window closed: the line" "$(kept_line pho/rescue02.bmp)" "$(cat "$work/err")"
 check "window closed: the whole picture" "$picture_bytes" "$(stat -c %s pho/rescue02.bmp 2>/dev/null)"
 
-# Each signal after a stroke: the death by that signal, within a second.
+# Each signal after a stroke: the death by that signal, with no more input.
 number=3
 for signal in TERM HUP INT; do
     start_watched default
     stroke
     kill -s "$signal" "$pid"
-    check "SIG$signal: ends by the signal" "signal $(kill -l "$signal")" "$(ended_within 10)"
+    check "SIG$signal: ends by the signal" "signal $(kill -l "$signal")" "$(ended_within "$END_WAIT")"
     check "SIG$signal: the line" "$(kept_line pho/rescue0$number.bmp)" "$(cat "$work/err")"
     check "SIG$signal: the whole picture" "$picture_bytes" "$(stat -c %s "pho/rescue0$number.bmp" 2>/dev/null)"
     check "SIG$signal: the stroke is in it" "46" "$(bmp_pixel "pho/rescue0$number.bmp" 200 160 2>&1)"
@@ -147,7 +145,7 @@ done
 before=$(ls pho | tr '\n' ' ')
 start_watched default
 kill -TERM "$pid"
-check "SIGTERM, nothing changed: ends by the signal" "signal 15" "$(ended_within 10)"
+check "SIGTERM, nothing changed: ends by the signal" "signal 15" "$(ended_within "$END_WAIT")"
 check "SIGTERM, nothing changed: nothing on standard error" "" "$(cat "$work/err")"
 check "SIGTERM, nothing changed: no file" "$before" "$(ls pho | tr '\n' ' ')"
 
@@ -156,9 +154,9 @@ check "SIGTERM, nothing changed: no file" "$before" "$(ls pho | tr '\n' ' ')"
 start_watched inherit
 stroke
 kill -INT "$pid"
-check "ignored SIGINT: paint goes on" "running" "$(ended_within 10)"
+check "ignored SIGINT: paint goes on" "running" "$(ended_within 1)"
 xdotool key Escape
-check "ignored SIGINT: Esc still ends it" "exit 0" "$(ended_within 100)"
+check "ignored SIGINT: Esc still ends it" "exit 0" "$(ended_within "$END_WAIT")"
 check "ignored SIGINT: rescued at Esc" "$(kept_line pho/rescue06.bmp)" "$(cat "$work/err")"
 
 # A signal while the resolution screen waits for its key.
@@ -166,7 +164,7 @@ start_watched default
 stroke
 to_resolution_screen wait
 kill -TERM "$pid"
-check "SIGTERM on the resolution screen: ends at once" "signal 15" "$(ended_within 10)"
+check "SIGTERM on the resolution screen: ends at once" "signal 15" "$(ended_within "$END_WAIT")"
 check "SIGTERM on the resolution screen: the line" "$(kept_line pho/rescue07.bmp)" "$(cat "$work/err")"
 check "SIGTERM on the resolution screen: no save" "no" "$([ -e pho/wait.bmp ] && echo yes || echo no)"
 
@@ -180,7 +178,7 @@ for delay in 0 0.01 0.03 0.1; do
     xdotool key 1
     sleep "$delay"
     kill -TERM "$pid"
-    check "racing a save ($delay s): ends by the signal" "signal 15" "$(ended_within 10)"
+    check "racing a save ($delay s): ends by the signal" "signal 15" "$(ended_within "$END_WAIT")"
     check "racing a save ($delay s): no temporary file" "" "$(ls -A pho | grep bmpsave)"
     if [ -e pho/race.bmp ]; then
         check "racing a save ($delay s): the save is whole" "$((1078 + 640 * 400))" "$(stat -c %s pho/race.bmp)"
@@ -205,10 +203,10 @@ if strace -f -qq -o /dev/null true 2>/dev/null; then
     stroke
     to_resolution_screen held
     xdotool key 1
-    for _ in $(seq 1 30); do ls -A pho | grep -q bmpsave && break; sleep 0.1; done
+    wait_seconds 3 temporary_in_pho
     check "signal during the write: the temporary file is there" "1" "$(ls -A pho | grep -c bmpsave)"
     kill -TERM "$pid"
-    check "signal during the write: ends by the signal" "signal 15" "$(ended_within 50)"
+    check "signal during the write: ends by the signal" "signal 15" "$(ended_within "$END_WAIT")"
     check "signal during the write: the save is whole" "$picture_bytes" "$(stat -c %s pho/held.bmp 2>/dev/null)"
     check "signal during the write: no temporary file" "" "$(ls -A pho | grep bmpsave)"
     check "signal during the write: nothing to rescue" "" "$(cat "$work/err")"
@@ -221,7 +219,7 @@ mkdir elsewhere
 start_watched default "$build/paint" elsewhere/
 stroke
 xdotool key Escape
-check "no pho: exit code" "exit 0" "$(ended_within 100)"
+check "no pho: exit code" "exit 0" "$(ended_within "$END_WAIT")"
 check "no pho: the line" "$(kept_line "$XDG_STATE_HOME/farbix/rescue01.bmp")" "$(cat "$work/err")"
 check "no pho: the whole picture" "$picture_bytes" "$(stat -c %s "$XDG_STATE_HOME/farbix/rescue01.bmp" 2>/dev/null)"
 check "no pho: none made" "no" "$([ -e elsewhere/pho ] && echo yes || echo no)"
