@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devices/files.h"
+#include "formats/reading.h"
 
 // Visits the header's fields in file order with the offset of each; the
 // field's type gives its width (2 or 4 bytes), so the offsets follow.
@@ -58,10 +59,16 @@ void BmpHeaderToBytes(const BmpHeader& h, uint8_t* b) {
     });
 }
 
-void ReadBmpHeader(FILE* file, BmpHeader& header) {
+int ReadBmpHeaderFrom(FILE* file, BmpHeader& header) {
     uint8_t bytes[BmpHeaderBytes];
-    ReadOrStop(file, bytes, sizeof bytes);
+    if (int result = ReadFileBytes(file, bytes, sizeof bytes)) return result;
     BmpHeaderFromBytes(bytes, header);
+    return 0;
+}
+
+void ReadBmpHeader(FILE* file, BmpHeader& header) {
+    if (!file) RunError(103);
+    StopOnReadFailure(ReadBmpHeaderFrom(file, header));
 }
 
 void BmpPaletteFromBytes(const uint8_t* bytes, Palette& palette) {
@@ -81,10 +88,16 @@ void BmpPaletteToBytes(const Palette& palette, uint8_t* bytes) {
     }
 }
 
-void ReadBmpPalette(FILE* file, Palette& palette) {
+int ReadBmpPaletteFrom(FILE* file, Palette& palette) {
     uint8_t bytes[BmpPaletteBytes];
-    ReadOrStop(file, bytes, sizeof bytes);
+    if (int result = ReadFileBytes(file, bytes, sizeof bytes)) return result;
     BmpPaletteFromBytes(bytes, palette);
+    return 0;
+}
+
+void ReadBmpPalette(FILE* file, Palette& palette) {
+    if (!file) RunError(103);
+    StopOnReadFailure(ReadBmpPaletteFrom(file, palette));
 }
 
 BmpHeader MakeBmpHeader(uint32_t width, uint32_t height) {

@@ -4,12 +4,22 @@
 #pragma once
 #include <string>
 
+#include "devices/pc.h"
 #include "formats/dat.h"
 
 constexpr size_t Dat2BmpNameLength = 15;   // characters kept of each answer
 
-// Writes the picture bottom row first, each row's padding taken from its
-// first pixels, with the colour table that mode 13h loads as the palette.
+// The palette of every BMP that dat2bmp writes: the colour table that
+// mode 13h loads (the display is left in text mode).
+void Dat2BmpPalette(Palette& palette);
+
+// Writes the picture (whose pixels must all be there) bottom row first,
+// each row's padding taken from its first pixels, with the palette, at the
+// Linux path: 0 or the errno of the failure (WriteBmpFile).
+int WriteDat2BmpPath(const std::string& linuxPath, const DatPicture& picture, const Palette& palette);
+
+// The same with Dat2BmpPalette at the DOS name's path; a failure ends the
+// program through RunError.
 void WriteDat2BmpFile(const std::string& dosName, const DatPicture& picture);
 
 // The whole program; ends through ExitProgram.
