@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -151,34 +153,36 @@ static mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
-                 const PaletteEntry* palette, const uint8_t* pixels, size_t stride,
-                 bool padWithRowStart) {
-    // An existing target decides the new file's permissions; one without any
-    // write permission is a read-only file, which is never replaced.
-    mode_t mode = NewFileMode();
-    struct stat existing;
-    if (stat(linuxPath.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) return EISDIR;
-        if (!S_ISREG(existing.st_mode)) return EACCES;
-        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
-        mode = existing.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return errno;
-    }
+namespace {
 
-    std::string temp = DirectoryOf(linuxPath) + ".bmpsave.XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return errno;
+// What WriteBmpFile is asked to write.
+struct BmpImage {
+    uint32_t width, height;
+    const PaletteEntry* palette;
+    const uint8_t* pixels;
+    size_t stride;
+    bool padWithRowStart;
+};
+
+// Writes the whole file through the descriptor, which it takes over and
+// closes; with every byte written, `name(fd)` runs before the close (it
+// links the file in, or sets its permissions). 0 or the errno of the
+// failing step; `naming` tells whether it was `name` that failed.
+template <class Name>
+int WriteAndName(int fd, const BmpImage& image, Name name, bool& naming) {
+    naming = false;
     FILE* file = fdopen(fd, "wb");
     if (!file) {
         int error = errno;
         close(fd);
-        unlink(name.data());
         return error;
     }
+    // A buffer the size of the file (up to 4 MB) writes it with one call.
+    uint32_t padding = BmpRowPadding(image.width);
+    uint64_t fileBytes = BmpPixelOffset + uint64_t(image.width + padding) * image.height;
+    size_t bufferBytes = size_t(std::min<uint64_t>(fileBytes, 4u << 20));
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferBytes]);
+    if (buffer) setvbuf(file, buffer.get(), _IOFBF, bufferBytes);
 
     int error = 0;
     auto put = [&](const void* bytes, size_t count) {
@@ -187,29 +191,82 @@ int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
     };
 
     uint8_t header[BmpHeaderBytes];
-    BmpHeaderToBytes(MakeBmpHeader(width, height), header);
+    BmpHeaderToBytes(MakeBmpHeader(image.width, image.height), header);
     put(header, sizeof header);
 
     Palette entries = {};
-    if (palette) std::copy(palette, palette + 256, entries);
+    if (image.palette) std::copy(image.palette, image.palette + 256, entries);
     uint8_t paletteBytes[BmpPaletteBytes];
     BmpPaletteToBytes(entries, paletteBytes);
     put(paletteBytes, sizeof paletteBytes);
 
-    uint32_t padding = BmpRowPadding(width);
     const uint8_t zeros[4] = {};
-    for (uint32_t k = 0; k < height && error == 0; k++) {
-        const uint8_t* row = pixels + size_t(height - 1 - k) * stride;
-        put(row, width);
+    for (uint32_t k = 0; k < image.height && error == 0; k++) {
+        const uint8_t* row = image.pixels + size_t(image.height - 1 - k) * image.stride;
+        put(row, image.width);
         // The first P bytes of a row shorter than P are what the row has,
         // then zeros: nothing is read past the row.
-        uint32_t fromRow = padWithRowStart ? (padding < width ? padding : width) : 0;
+        uint32_t fromRow = image.padWithRowStart ? (padding < image.width ? padding : image.width) : 0;
         put(row, fromRow);
         put(zeros, padding - fromRow);
     }
 
-    if (error == 0 && fchmod(fd, mode) != 0) error = errno;
+    if (error == 0 && std::fflush(file) != 0) error = errno ? errno : EIO;
+    if (error == 0) {
+        error = name(fd);
+        naming = error != 0;
+    }
     if (std::fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
+    return error;
+}
+
+}  // namespace
+
+int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
+                 const PaletteEntry* palette, const uint8_t* pixels, size_t stride,
+                 bool padWithRowStart) {
+    const BmpImage image = {width, height, palette, pixels, stride, padWithRowStart};
+    // An existing target decides the new file's permissions; one without any
+    // write permission is a read-only file, which is never replaced.
+    mode_t mode = NewFileMode();
+    struct stat existing;
+    bool exists = stat(linuxPath.c_str(), &existing) == 0;
+    if (exists) {
+        if (S_ISDIR(existing.st_mode)) return EISDIR;
+        if (!S_ISREG(existing.st_mode)) return EACCES;
+        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+        mode = existing.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    std::string directory = DirectoryOf(linuxPath);
+    bool naming = false;
+
+    // A new target: the bytes go to an unnamed file in the directory, which
+    // is linked in under the target's name once complete, so the directory
+    // gains one entry and a program ended half-way leaves nothing behind.
+    // Where the file system or /proc does not allow it (or the name was
+    // taken meanwhile), the temporary file below is written instead.
+    if (!exists) {
+        int fd = open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+        if (fd >= 0) {
+            int error = WriteAndName(fd, image, [&](int written) {
+                std::string self = "/proc/self/fd/" + std::to_string(written);
+                return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, linuxPath.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+            }, naming);
+            if (error == 0 || !naming) return error;
+        }
+    }
+
+    // A named temporary file beside the target, renamed over it when complete.
+    std::string temp = directory + ".bmpsave.XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) return errno;
+    int error = WriteAndName(fd, image, [&](int written) { return fchmod(written, mode) == 0 ? 0 : errno; },
+                             naming);
     if (error == 0 && std::rename(name.data(), linuxPath.c_str()) != 0) error = errno;
     if (error != 0) unlink(name.data());
     return error;

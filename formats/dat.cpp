@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "devices/files.h"
@@ -86,6 +88,11 @@ void ReadDat(const std::string& dosName, DatPicture& picture) {
 int WriteDatFile(const std::string& linuxPath, const DatPicture& picture) {
     FILE* file = std::fopen(linuxPath.c_str(), "wb");
     if (!file) return errno;
+    uint64_t count = uint64_t(picture.maxX + 1) * uint64_t(picture.maxY + 1);
+    // A buffer the size of the file (up to 4 MB) writes it with one call.
+    size_t bufferBytes = size_t(std::min<uint64_t>(DatHeaderBytes + count, 4u << 20));
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferBytes]);
+    if (buffer) setvbuf(file, buffer.get(), _IOFBF, bufferBytes);
     int error = 0;
     auto put = [&](const void* bytes, size_t count) {
         if (error == 0 && count > 0 && std::fwrite(bytes, 1, count, file) != count)
@@ -94,7 +101,6 @@ int WriteDatFile(const std::string& linuxPath, const DatPicture& picture) {
     uint8_t header[DatHeaderBytes];
     DatHeaderToBytes(picture.maxX, picture.maxY, header);
     put(header, sizeof header);
-    uint64_t count = uint64_t(picture.maxX + 1) * uint64_t(picture.maxY + 1);
     uint64_t held = picture.pixels.size() < count ? picture.pixels.size() : count;
     put(picture.pixels.data(), held);
     // Pixels the caller did not supply are written as index 0.

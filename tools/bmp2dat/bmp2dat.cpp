@@ -1,7 +1,9 @@
 // The BMP to DAT converter.
 #include "tools/bmp2dat/bmp2dat.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "devices/host.h"
 #include "devices/pc.h"
 #include "formats/reading.h"
+#include "tools/batch.h"
 #include "tools/toolsteps.h"
 
 bool Bmp2DatAccepts(const BmpHeader& h) {
@@ -25,7 +28,9 @@ int ReadBmp2DatFrom(FILE* file, BmpHeader& header, DatPicture& picture) {
     // where bfOffBits says.
     Palette palette;
     if (int result = ReadBmpPaletteFrom(file, palette)) return result;
-    if (std::fseek(file, long(BmpPlacesOf(header, false, true).rows), SEEK_SET) != 0) return errno;
+    // Most files have their rows right there, and the bytes read so far stay.
+    long rows = long(BmpPlacesOf(header, false, true).rows);
+    if (std::ftell(file) != rows && std::fseek(file, rows, SEEK_SET) != 0) return errno;
 
     uint32_t width = uint32_t(header.biWidth), height = uint32_t(header.biHeight);
     uint32_t padding = BmpRowPadding(width);
@@ -35,7 +40,7 @@ int ReadBmp2DatFrom(FILE* file, BmpHeader& header, DatPicture& picture) {
     std::vector<uint8_t> row(width + padding);
     for (uint32_t y = height; y-- > 0;) {
         if (int result = ReadFileBytes(file, row.data(), row.size())) return result;
-        for (uint32_t x = 0; x < width; x++) picture.pixels[size_t(y) * width + x] = row[x];
+        std::copy(row.begin(), row.begin() + width, picture.pixels.begin() + ptrdiff_t(size_t(y) * width));
     }
     return 0;
 }
@@ -56,12 +61,24 @@ bool ReadBmp2DatFile(const std::string& dosName, DatPicture& picture) {
 const char* Bmp2DatRefusal(const BmpHeader& h) {
     switch (BmpFirstFailedCheck(h, Bmp2DatMaxWidth, Bmp2DatMaxHeight)) {
         case BmpCheckFormat: return "not an uncompressed BMP picture";
-        case BmpCheckBits: return "not 8 bits a pixel";
+        case BmpCheckBits: return "not 8 bits per pixel";
         case BmpCheckWidth: return "wider than 320 pixels";
         case BmpCheckHeight: return "taller than 200 pixels";
         default: return "no pixels (a width or height below 1)";
     }
 }
+
+static std::string ConvertBmpFile(FILE* input, const std::string& output) {
+    static DatPicture picture;   // its room is kept from one file to the next
+    BmpHeader header;
+    int result = ReadBmp2DatFrom(input, header, picture);
+    if (result == Bmp2DatRefused) return Bmp2DatRefusal(header);
+    if (result != 0) return BatchReadFailure(result, "BMP");
+    int error = WriteDatFile(output, picture);
+    return error == 0 ? "" : BatchWriteFailure(output, error);
+}
+
+int RunBmp2DatBatch(int argc, char** argv) { return RunBatch({"bmp2dat", "dat", ConvertBmpFile}, argc, argv); }
 
 // Creates the file with its size record first, as the DAT writer does, so
 // that a name the file system refuses stops the program before the line.

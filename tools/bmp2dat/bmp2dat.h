@@ -1,7 +1,8 @@
 // bmp2dat: asks for an 8-bit BMP of at most 320 x 200 pixels and a DAT name,
 // writes the picture as a DAT file, then shows it under the default colours
 // of mode 13h until Enter. A BMP it cannot convert is refused with a message
-// and exit code 1, and no DAT file is made.
+// and exit code 1, and no DAT file is made. With file names on its command
+// line it converts them all without a question (the batch form).
 #pragma once
 #include <cstdio>
 #include <string>
@@ -34,6 +35,11 @@ bool ReadBmp2DatFile(const std::string& dosName, DatPicture& picture);
 // Why Bmp2DatAccepts refuses the header, in a few words: the first check
 // that fails, or the missing pixels.
 const char* Bmp2DatRefusal(const BmpHeader& header);
+
+// The batch form, bmp2dat [-o DIR] [-j N] FILE.bmp... (tools/batch.h): each
+// BMP that the dialogue accepts to a DAT picture, the others refused with
+// the reason. Returns the exit code.
+int RunBmp2DatBatch(int argc, char** argv);
 
 // The whole program; ends through ExitProgram.
 [[noreturn]] void RunBmp2Dat();

@@ -9,6 +9,7 @@
 #include "devices/host.h"
 #include "devices/pc.h"
 #include "formats/bmp.h"
+#include "tools/batch.h"
 #include "tools/toolsteps.h"
 
 void Dat2BmpPalette(Palette& palette) {
@@ -31,6 +32,21 @@ void WriteDat2BmpFile(const std::string& dosName, const DatPicture& picture) {
     Dat2BmpPalette(palette);
     int error = WriteDat2BmpPath(DosCreatePath(dosName), picture, palette);
     if (error != 0) RunError(CreateErrorCode(dosName, error));
+}
+
+// The batch form's palette, taken once before the workers start.
+static Palette BatchPalette;
+
+static std::string ConvertDatFile(FILE* input, const std::string& output) {
+    static DatPicture picture;   // its room is kept from one file to the next
+    if (int result = ReadDatFrom(input, picture)) return BatchReadFailure(result, "DAT");
+    int error = WriteDat2BmpPath(output, picture, BatchPalette);
+    return error == 0 ? "" : BatchWriteFailure(output, error);
+}
+
+int RunDat2BmpBatch(int argc, char** argv) {
+    Dat2BmpPalette(BatchPalette);
+    return RunBatch({"dat2bmp", "bmp", ConvertDatFile}, argc, argv);
 }
 
 void RunDat2Bmp() {

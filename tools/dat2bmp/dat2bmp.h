@@ -1,6 +1,7 @@
 // dat2bmp: asks for a DAT picture and a BMP name, writes the picture as an
 // 8-bit BMP with the default colours of mode 13h as its palette, then shows
-// it until Enter.
+// it until Enter. With file names on its command line it converts them all
+// without a question (the batch form).
 #pragma once
 #include <string>
 
@@ -21,6 +22,10 @@ int WriteDat2BmpPath(const std::string& linuxPath, const DatPicture& picture, co
 // The same with Dat2BmpPalette at the DOS name's path; a failure ends the
 // program through RunError.
 void WriteDat2BmpFile(const std::string& dosName, const DatPicture& picture);
+
+// The batch form, dat2bmp [-o DIR] [-j N] FILE.dat... (tools/batch.h):
+// each DAT picture to a BMP as the dialogue writes it. Returns the exit code.
+int RunDat2BmpBatch(int argc, char** argv);
 
 // The whole program; ends through ExitProgram.
 [[noreturn]] void RunDat2Bmp();
