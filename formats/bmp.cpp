@@ -11,13 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <type_traits>
 #include <vector>
 
 #include "devices/files.h"
-#include "formats/reading.h"
+#include "formats/fileio.h"
 
 // Visits the header's fields in file order with the offset of each; the
 // field's type gives its width (2 or 4 bytes), so the offsets follow.
@@ -177,40 +175,31 @@ int WriteAndName(int fd, const BmpImage& image, Name name, bool& naming) {
         close(fd);
         return error;
     }
-    // A buffer the size of the file (up to 4 MB) writes it with one call.
     uint32_t padding = BmpRowPadding(image.width);
-    uint64_t fileBytes = BmpPixelOffset + uint64_t(image.width + padding) * image.height;
-    size_t bufferBytes = size_t(std::min<uint64_t>(fileBytes, 4u << 20));
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferBytes]);
-    if (buffer) setvbuf(file, buffer.get(), _IOFBF, bufferBytes);
-
-    int error = 0;
-    auto put = [&](const void* bytes, size_t count) {
-        if (error == 0 && count > 0 && std::fwrite(bytes, 1, count, file) != count)
-            error = errno ? errno : EIO;
-    };
+    WholeWrite out = StartWholeWrite(file, BmpPixelOffset + uint64_t(image.width + padding) * image.height);
 
     uint8_t header[BmpHeaderBytes];
     BmpHeaderToBytes(MakeBmpHeader(image.width, image.height), header);
-    put(header, sizeof header);
+    PutBytes(out, header, sizeof header);
 
     Palette entries = {};
     if (image.palette) std::copy(image.palette, image.palette + 256, entries);
     uint8_t paletteBytes[BmpPaletteBytes];
     BmpPaletteToBytes(entries, paletteBytes);
-    put(paletteBytes, sizeof paletteBytes);
+    PutBytes(out, paletteBytes, sizeof paletteBytes);
 
     const uint8_t zeros[4] = {};
-    for (uint32_t k = 0; k < image.height && error == 0; k++) {
+    for (uint32_t k = 0; k < image.height && out.error == 0; k++) {
         const uint8_t* row = image.pixels + size_t(image.height - 1 - k) * image.stride;
-        put(row, image.width);
+        PutBytes(out, row, image.width);
         // The first P bytes of a row shorter than P are what the row has,
         // then zeros: nothing is read past the row.
         uint32_t fromRow = image.padWithRowStart ? (padding < image.width ? padding : image.width) : 0;
-        put(row, fromRow);
-        put(zeros, padding - fromRow);
+        PutBytes(out, row, fromRow);
+        PutBytes(out, zeros, padding - fromRow);
     }
 
+    int error = out.error;
     if (error == 0 && std::fflush(file) != 0) error = errno ? errno : EIO;
     if (error == 0) {
         error = name(fd);

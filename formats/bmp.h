@@ -16,7 +16,7 @@
 //   - BmpHeaderFromBytes / BmpHeaderToBytes: the 54 bytes to and from the
 //     record, byte by byte (no struct layout is relied on); ReadBmpHeader:
 //     the same from an open file, for the programs that stop on a failure,
-//     and ReadBmpHeaderFrom, which returns what failed (formats/reading.h).
+//     and ReadBmpHeaderFrom, which returns what failed (formats/fileio.h).
 //   - BmpPaletteFromBytes / BmpPaletteToBytes: the 1024 palette bytes to and
 //     from a Palette, as they stand; ReadBmpPalette / ReadBmpPaletteFrom:
 //     from an open file, stopping or returning.

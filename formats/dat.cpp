@@ -4,14 +4,12 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <new>
 
 #include "devices/files.h"
-#include "formats/reading.h"
+#include "formats/fileio.h"
 
 void DatHeaderFromBytes(const uint8_t* bytes, uint16_t& maxX, uint16_t& maxY) {
     maxX = uint16_t(bytes[0] | bytes[1] << 8);
@@ -89,27 +87,20 @@ int WriteDatFile(const std::string& linuxPath, const DatPicture& picture) {
     FILE* file = std::fopen(linuxPath.c_str(), "wb");
     if (!file) return errno;
     uint64_t count = uint64_t(picture.maxX + 1) * uint64_t(picture.maxY + 1);
-    // A buffer the size of the file (up to 4 MB) writes it with one call.
-    size_t bufferBytes = size_t(std::min<uint64_t>(DatHeaderBytes + count, 4u << 20));
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferBytes]);
-    if (buffer) setvbuf(file, buffer.get(), _IOFBF, bufferBytes);
-    int error = 0;
-    auto put = [&](const void* bytes, size_t count) {
-        if (error == 0 && count > 0 && std::fwrite(bytes, 1, count, file) != count)
-            error = errno ? errno : EIO;
-    };
+    WholeWrite out = StartWholeWrite(file, DatHeaderBytes + count);
     uint8_t header[DatHeaderBytes];
     DatHeaderToBytes(picture.maxX, picture.maxY, header);
-    put(header, sizeof header);
+    PutBytes(out, header, sizeof header);
     uint64_t held = picture.pixels.size() < count ? picture.pixels.size() : count;
-    put(picture.pixels.data(), held);
+    PutBytes(out, picture.pixels.data(), held);
     // Pixels the caller did not supply are written as index 0.
     static const uint8_t zeros[4096] = {};
     for (uint64_t left = count - held; left > 0;) {
         uint64_t step = left < sizeof zeros ? left : sizeof zeros;
-        put(zeros, step);
+        PutBytes(out, zeros, step);
         left -= step;
     }
+    int error = out.error;
     if (std::fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
     return error;
 }

@@ -11,7 +11,7 @@
 //   - DatPixelBytesHeld: how many pixel bytes a file holds behind its header.
 //   - ReadDat / WriteDat: a whole picture, by DOS name, stopping on a
 //     failure; ReadDatFrom / WriteDatFile: the same returning what failed
-//     (formats/reading.h), which the stopping forms call.
+//     (formats/fileio.h), which the stopping forms call.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -43,7 +43,7 @@ long long DatPixelBytesHeld(FILE* file);
 bool FileExists(const std::string& dosName);
 
 // Reads the header and every pixel from the file's position: 0, or what
-// failed (formats/reading.h): FileCutShort for a file shorter than its
+// failed (formats/fileio.h): FileCutShort for a file shorter than its
 // header says, ENOMEM when there is no room for the pixels, the errno of a
 // failed read. Bytes after the last pixel are not read.
 int ReadDatFrom(FILE* file, DatPicture& picture);

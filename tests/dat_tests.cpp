@@ -11,7 +11,7 @@
 #include <string>
 
 #include "devices/script.h"
-#include "formats/reading.h"
+#include "formats/fileio.h"
 #include "tests/support/fixture.h"
 #include "tests/support/test_files.h"
 

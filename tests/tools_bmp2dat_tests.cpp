@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "formats/reading.h"
+#include "formats/fileio.h"
 #include "tests/support/fixture.h"
 #include "tests/support/tool_run.h"
 #include "tools/bmp2dat/bmp2dat.h"

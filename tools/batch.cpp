@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/reading.h"
+#include "formats/fileio.h"
 
 namespace {
 

@@ -43,7 +43,7 @@ int RunBatch(const BatchConverter& converter, int argc, char** argv);
 std::string BatchOutputName(const std::string& input, const std::string& directory,
                             const char* extension);
 
-// Why a returning reader's result (formats/reading.h) leaves no picture:
+// Why a returning reader's result (formats/fileio.h) leaves no picture:
 // "not a <kind> picture (cut short)", else the errno's text.
 std::string BatchReadFailure(int result, const char* kind);
 

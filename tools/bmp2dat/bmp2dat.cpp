@@ -12,7 +12,7 @@
 #include "devices/files.h"
 #include "devices/host.h"
 #include "devices/pc.h"
-#include "formats/reading.h"
+#include "formats/fileio.h"
 #include "tools/batch.h"
 #include "tools/toolsteps.h"
 

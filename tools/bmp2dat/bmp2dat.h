@@ -25,7 +25,7 @@ constexpr int Bmp2DatRefused = -2;
 
 // Reads the BMP's header from the file's start and, when it passes, its
 // rows into the picture (the palette is read and dropped): 0, Bmp2DatRefused
-// (the header is in `header`), or what failed (formats/reading.h).
+// (the header is in `header`), or what failed (formats/fileio.h).
 int ReadBmp2DatFrom(FILE* file, BmpHeader& header, DatPicture& picture);
 
 // ReadBmp2DatFrom on the named file, stopping the program when it cannot be
