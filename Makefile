@@ -1,8 +1,12 @@
 # The two set-up commands of the suite (see README.md), and the speed report.
 BUILD ?= build
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 JOBS ?= $(shell nproc)
+# Debian's emscripten finds its JavaScript modules here whichever Node.js runs it.
+WEB_NODE_PATH ?= $(if $(NODE_PATH),$(NODE_PATH):)/usr/share/nodejs
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test bench clean web web-build web-serve
 
 all: build
 
@@ -16,11 +20,26 @@ run:
 	$(MAKE) build
 	./$(BUILD)/paint
 
-# Builds and runs every test.
+# Builds and runs every test (the browser test on the web build too).
 test:
 	bash scripts/deps.sh test
 	$(MAKE) build
+	$(MAKE) web-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The browser build: paint and plot as a static site in $(WEB_BUILD)/.
+web:
+	bash scripts/deps.sh web
+	$(MAKE) web-build
+
+web-build:
+	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	NODE_PATH=$(WEB_NODE_PATH) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Serves the browser build on this machine only, for a person to open.
+web-serve: web
+	@echo "paint: http://127.0.0.1:$(WEB_PORT)/   plot: http://127.0.0.1:$(WEB_PORT)/?program=plot   (Ctrl+C stops)"
+	cd $(WEB_BUILD) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 # Runs the benchmarks and prints the speed report.
 bench:
@@ -29,4 +48,4 @@ bench:
 	bash bench/report.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)

@@ -2,13 +2,11 @@
 // same 64000 bytes, measured in the same run so the two times can be set
 // side by side (the goal is ComposeFrame within twice the plain loop).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "bench/start.h"
 #include "canvas/compositor.h"
 #include "canvas/picture.h"
 #include "devices/pc.h"
@@ -21,20 +19,7 @@
 constexpr size_t ScriptLength = 4096;
 
 static void PrepareCanvas() {
-    static bool started = false;
-    if (!started) {
-        // StartUp's console lines would land among the results.
-        std::fflush(stdout);
-        int saved = dup(STDOUT_FILENO);
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        StartUp(40);
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(quiet);
-        close(saved);
-        started = true;
-    }
+    StartUpQuietly();
     for (int q = 0; q < 4; q++)
         for (int i = 0; i < ScreenBytes; i++) Quadrant[q][i] = uint8_t(i * 7 + q);
     for (int i = 0; i < ScreenBytes; i++) {

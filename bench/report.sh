@@ -4,12 +4,16 @@
 #   - the benchmark binaries of <build-dir> (ComposeFrame against a plain
 #     three-buffer select, the window host's frame conversion, LoadBmp and
 #     SaveBmp against plain buffered reads and writes of the same bytes, the
-#     write into a new file renamed over the old);
+#     write into a new file renamed over the old, the undo history's memory
+#     for 100 steps and the time of one undo);
 #   - the converters against ImageMagick and their batch form against a C
 #     floor (bench/convert_bench.sh);
 #   - paint in a real window under Xvfb: its idle CPU over ten seconds with
 #     the pointer still, and the time from a pointer move by xdotool to the
-#     frame that shows the cursor there (bench/idle_watch.cpp).
+#     frame that shows the cursor there (bench/idle_watch.cpp);
+#   - the browser build when there is one (build-web/, or FARBIX_WEB_BUILD):
+#     the size of paint's wasm and JavaScript and paint's frames in Debian's
+#     Chromium (bench/web_bench.mjs); skipped with a note without it.
 # Usage: bench/report.sh <build-dir> [--quick]
 #   --quick measures briefly (for a check that the report still runs); its
 #   figures are rough.
@@ -35,7 +39,7 @@ else
     convert_runs=30 idle_seconds=10 moves=40
 fi
 
-for b in compose frame bmp; do
+for b in compose frame bmp undo; do
     if [ -x "$build/${b}_bench" ]; then
         echo "running ${b}_bench" >&2
         "$build/${b}_bench" "${bench_args[@]}" --benchmark_out="$work/$b.json" \
@@ -93,6 +97,16 @@ else
     echo "could not build bench/idle_watch.cpp (Xlib headers?): $(head -n 3 "$work/cc.err")" >&2
 fi
 
+# The browser build.
+web_build=${FARBIX_WEB_BUILD:-$source_dir/build-web}
+if [ -f "$web_build/paint.js" ] && command -v node >/dev/null; then
+    echo "running bench/web_bench.mjs" >&2
+    FARBIX_WEB_BUILD=$web_build node "$here/web_bench.mjs" $quick >"$work/web.json" 2>"$work/web.err" ||
+        echo "web_bench.mjs failed: $(tail -n 3 "$work/web.err")" >&2
+else
+    echo "{\"skipped\": \"no browser build in $web_build (make web)\"}" >"$work/web.json"
+fi
+
 python3 - "$work" "$window_ok" "$quick" <<'PY'
 import json, os, re, statistics, sys
 
@@ -101,7 +115,8 @@ FRAME_MS = 1000.0 / 70
 rows = []   # measure, suite, reference, ratio, goal, met
 
 
-def bench(file):
+def results(file):
+    """Each benchmark's result (the median of the repetitions) by name."""
     path = os.path.join(work, file)
     if not os.path.exists(path):
         return {}
@@ -112,8 +127,16 @@ def bench(file):
             if b.get("aggregate_name") != "median":
                 continue
             name = name[: -len("_median")]
+        found[name] = b
+    return found
+
+
+def bench(file):
+    """Each benchmark's wall time in microseconds by name."""
+    found = {}
+    for name, b in results(file).items():
         factor = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
-        found[name] = b["real_time"] * factor   # microseconds
+        found[name] = b["real_time"] * factor
     return found
 
 
@@ -157,6 +180,27 @@ for ours, theirs, label, what in (("BM_LoadBmp", "BM_PlainRead", "LoadBmp 640 x 
                      met(ratio <= 3)))
     else:
         rows.append((label, "not measured", "", "", "<= 3 x", "-"))
+
+# The undo history: the bytes the allocator handed out for 100 steps, and
+# the time of one undo and of the end of one step of a whole-picture change.
+undo_counts = results("undo.json")
+for name, label in (("BM_HundredPenStrokes", "undo history, 100 full-view pen strokes"),
+                    ("BM_HundredStrokesEveryPixelNew", "undo history, 100 full-view strokes, every pixel new"),
+                    ("BM_HundredWholePictureSteps", "undo history, 100 whole-picture steps (its most)")):
+    if name in undo_counts and "heap_bytes" in undo_counts[name]:
+        mb = undo_counts[name]["heap_bytes"] / 1e6
+        rows.append((label, f"{mb:.1f} MB", "", "", "<= 32 MB", met(mb <= 32)))
+    else:
+        rows.append((label, "not measured", "", "", "<= 32 MB", "-"))
+undo = bench("undo.json")
+quarter = FRAME_MS * 1000 / 4
+for name, label in (("BM_UndoWholePictureChange", "one undo of a whole-picture change"),
+                    ("BM_EndWholePictureStep", "the end of a whole-picture step")):
+    if name in undo:
+        rows.append((label, us(undo[name]), f"{FRAME_MS:.1f} ms frame", f"{undo[name] / (FRAME_MS * 1000):.3f} frames",
+                     "<= 1/4 frame (3.6 ms)", met(undo[name] <= quarter)))
+    else:
+        rows.append((label, "not measured", "", "", "<= 1/4 frame (3.6 ms)", "-"))
 
 # The converters: bench/convert_bench.sh prints its rows whole, tab-separated
 # after "row", and what the reader should know after "note".
@@ -211,20 +255,43 @@ if seen_ok:
 else:
     rows.append(("pointer move to cursor shown", "not measured", "", "", "<= 2 frames (28.6 ms)", "-"))
 
+# The browser build: sizes before compression, and paint's frames in Chromium.
+web_path = os.path.join(work, "web.json")
+try:
+    web = json.load(open(web_path))
+except (OSError, ValueError):
+    web = {"skipped": "bench/web_bench.mjs gave no figures"}
+web_note = web.get("skipped")
+if web_note:
+    rows.append(("web build: paint.wasm + paint.js", "not measured", "", "", "< 300 KB", "-"))
+else:
+    total = web["paint_wasm"] + web["paint_js"]
+    rows.append(("web build: paint.wasm + paint.js", f"{total / 1000:.0f} KB",
+                 f"{web['paint_wasm'] / 1000:.0f} KB wasm + {web['paint_js'] / 1000:.0f} KB JS", "",
+                 "< 300 KB", met(total < 300_000)))
+    for key, label in (("idle", "web frame time, pointer still"), ("drawing", "web frame time, drawing")):
+        busy = web[key]["busy_ms_per_frame"]
+        rows.append((label, f"{busy:.2f} ms", f"{FRAME_MS:.1f} ms frame period", f"{busy / FRAME_MS:.2f} x",
+                     "<= 0.25 x", met(busy <= 0.25 * FRAME_MS)))
+    fps = web["drawing"]["frames_per_second"]
+    rows.append(("web frames per second, drawing", f"{fps:.1f}", "70 Hz of mode 13h", f"{fps / 70:.2f} x",
+                 ">= 0.95 x", met(fps >= 0.95 * 70)))
+
 # A row without a reference is set against its goal's limit (the last
 # figure of the goal in the same unit as the measure): ratio = measure / limit.
 def against_goal(row):
     measure, suite, reference, ratio, goal, met = row
     if ratio:
         return row
-    value = re.match(r"([\d.]+) (ms|us|%)$", suite)
-    limits = re.findall(r"([\d.]+) (ms|us|%)", goal)
+    units = {"us": ("time", 1e-3), "ms": ("time", 1.0), "%": ("share", 1.0), "KB": ("size", 1e3),
+             "MB": ("size", 1e6)}
+    value = re.match(r"([\d.]+) (us|ms|%|KB|MB)$", suite)
+    limits = re.findall(r"([\d.]+) (us|ms|%|KB|MB)", goal)
     ratio = "-"
-    if value and limits and (value.group(2) == "%") == (limits[-1][1] == "%"):
-        scale = {"us": 1e-3, "ms": 1.0, "%": 1.0}
-        limit = float(limits[-1][0]) * scale[limits[-1][1]]
+    if value and limits and units[value.group(2)][0] == units[limits[-1][1]][0]:
+        limit = float(limits[-1][0]) * units[limits[-1][1]][1]
         if limit > 0:
-            ratio = f"{float(value.group(1)) * scale[value.group(2)] / limit:.2f} of goal"
+            ratio = f"{float(value.group(1)) * units[value.group(2)][1] / limit:.2f} of goal"
     return (measure, suite, reference, ratio, goal, met)
 
 
@@ -249,6 +316,10 @@ if quick:
 print("- Benchmarks: Google Benchmark binaries of the build, wall time per iteration" +
       ("" if quick else " (median of 5 repetitions)") + ",")
 print("  each beside its reference loop in the same binary and run.")
+print("- Undo history: bench/undo_bench.cpp builds 100 steps over a picture of noise and counts the")
+print("  bytes the allocator handed out for them (MB of 10^6 bytes, the kept copy of the picture")
+print("  included); the undo and the step's end are timed on a step that changed every pixel and")
+print("  every colour, as opening a picture does.")
 print("- Converters: bench/convert_bench.sh, whole processes started directly by bench/pair_run.c")
 print("  (the commands of a measure take turns round after round, no shell in between), median wall")
 print("  times: one 320 x 200 picture with piped answers beside ImageMagick (convert-im6.q16) doing")
@@ -267,6 +338,15 @@ if spawn:
     print("  target are read with XGetImage as fast as the server answers until they change; the time")
     print("  to that first changed read is the latency (frames at 70 Hz). xdotool itself took a median")
     print(f"  of {statistics.median(spawn):.1f} ms to start and move the pointer, not counted above.")
+if web_note:
+    print(f"- Browser build: skipped ({web_note}).")
+else:
+    print("- Browser build: byte sizes of build-web/paint.wasm and paint.js before compression (the")
+    print(f"  interface art, paint.data, is {web['paint_data'] / 1000:.0f} KB more). Frame time: paint in Debian's Chromium")
+    print("  (headless) through playwright-core, the program's own time between two sleeps per frame")
+    print("  (editor pass, compositor, frame conversion and putImageData), from the page's counters,")
+    print(f"  over {web['idle']['frames']} frames with the pointer still and {web['drawing']['frames']} frames of a stroke moved")
+    print(f"  once a frame; the page opened to the start picture in {web['start_picture_ms']} ms.")
 exit_file = os.path.join(work, "paint_exit.txt")
 if window_ok and os.path.exists(exit_file) and open(exit_file).read().strip() != "0":
     print(f"note: paint ended with exit code {open(exit_file).read().strip()} after the measurements")

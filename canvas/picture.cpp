@@ -25,6 +25,13 @@ constexpr uint16_t ViewMaxX = 320;
 constexpr uint16_t ViewMaxY = 200;
 constexpr int ScrollSteps = 16;
 
+uint16_t WrittenTop = PictureHeight, WrittenBottom = 0;
+
+static void MarkRowWritten(uint32_t y) {
+    if (y < WrittenTop) WrittenTop = uint16_t(y);
+    if (y > WrittenBottom) WrittenBottom = uint16_t(y);
+}
+
 static void FreeBuffer(uint8_t*& buffer) {
     std::free(buffer);
     buffer = nullptr;
@@ -56,6 +63,8 @@ void StartUp(uint16_t pageCount) {
     std::memset(OverlayLayer, 0, ScreenBytes);
     std::memset(ZoomBuffer, 0, ScreenBytes);
     for (uint8_t* quadrant : Quadrant) std::memset(quadrant, 0, ScreenBytes);
+    WrittenTop = 0;
+    WrittenBottom = PictureHeight - 1;
 }
 
 static void FreeCanvasBuffers() {
@@ -91,7 +100,10 @@ static uint8_t* PicturePixelAddress(uint16_t y, uint16_t x) {
 }
 
 void PutPicturePixel(uint16_t y, uint16_t x, uint8_t colour) {
-    if (uint8_t* pixel = PicturePixelAddress(y, x)) *pixel = colour;
+    if (uint8_t* pixel = PicturePixelAddress(y, x)) {
+        *pixel = colour;
+        MarkRowWritten(uint16_t(ViewOrigin.y + y));  // the row PicturePixelAddress chose
+    }
 }
 
 uint8_t GetPicturePixel(uint16_t y, uint16_t x) {
@@ -121,6 +133,7 @@ void ClearPictureOutside(uint32_t width, uint32_t height) {
     for (uint32_t y = 0; y < PictureHeight; y++) {
         uint32_t keep = y < height ? width : 0;
         if (keep == PictureWidth) continue;
+        MarkRowWritten(y);
         uint32_t leftKeep = keep < uint32_t(ScreenWidth) ? keep : ScreenWidth;
         if (uint8_t* left = QuadrantRow(y, 0)) std::memset(left + leftKeep, 0, ScreenWidth - leftKeep);
         uint32_t rightKeep = keep - leftKeep;
@@ -138,6 +151,7 @@ void ClearPictureOutside(uint32_t width, uint32_t height) {
 void PutPictureRow(uint32_t y, const uint8_t* row, uint32_t width) {
     if (y >= PictureHeight) return;
     if (width > PictureWidth) width = PictureWidth;
+    MarkRowWritten(y);
     uint32_t left = width < uint32_t(ScreenWidth) ? width : ScreenWidth;
     if (uint8_t* target = QuadrantRow(y, 0)) CopySegment(target, row, left);
     if (width > left)
@@ -159,4 +173,6 @@ void ResetPictureStore() {
     ViewOrigin = {0, 0};
     CompositorReady = 0;
     ZoomMode = 0;
+    WrittenTop = PictureHeight;
+    WrittenBottom = 0;
 }

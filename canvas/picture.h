@@ -20,6 +20,11 @@ extern ScreenPoint ViewOrigin;  // picture point at the screen's top-left, x 0..
 extern uint8_t CompositorReady; // 1 once the buffers exist
 extern uint8_t ZoomMode;        // 1 while the screen shows the ZoomBuffer instead of the view
 
+// The picture rows written since the history last took the picture's change
+// (canvas/history.h): WrittenTop..WrittenBottom, none while WrittenTop is
+// greater. Every write below marks its rows; StartUp marks them all.
+extern uint16_t WrittenTop, WrittenBottom;
+
 void StartUp(uint16_t pageCount);
 void ShutDown();
 

@@ -35,9 +35,9 @@ static struct {
     uint64_t nextFrame;           // ns: the earliest moment of the next present
     uint64_t lastPump;            // ns: the last event pump
     uint64_t pressedAt[3];        // ns: the last press of left, right, middle
-    uint16_t pendingKey;          // key word whose typed text may still follow
+    int pendingUsage;             // key press whose typed text may still follow
+    uint8_t pendingModifiers;
     bool hasPendingKey;
-    bool pendingTakesText;        // the text replaces the pending key's character
     bool pointerMoved;            // SDL has seen the pointer move over the window
     uint32_t pixels[VesaBytes];   // the converted frame
 } host = {};
@@ -268,7 +268,7 @@ static uint8_t KeyModifiers(uint16_t sdlModifiers) {
 }
 
 static void FlushPendingKey() {
-    if (host.hasPendingKey) PushKey(host.pendingKey);
+    if (host.hasPendingKey) PushKey(KeyWordWithText(host.pendingUsage, host.pendingModifiers, nullptr));
     host.hasPendingKey = false;
 }
 
@@ -287,18 +287,16 @@ static void TakeKeyPress(const SDL_KeyboardEvent& press) {
         return;
     }
     uint8_t modifiers = KeyModifiers(press.keysym.mod);
-    uint16_t word = KeyWordForUsage(press.keysym.scancode, modifiers);
-    if (word == 0) return;
-    host.pendingKey = word;
+    if (KeyWordForUsage(press.keysym.scancode, modifiers) == 0) return;
+    host.pendingUsage = press.keysym.scancode;
+    host.pendingModifiers = modifiers;
     host.hasPendingKey = true;
-    host.pendingTakesText = KeyTypesText(press.keysym.scancode) && !(modifiers & (KeyCtrl | KeyAlt));
 }
 
 static void TakeText(const char* text) {
-    bool ascii = text[0] > 0 && text[1] == 0;
     if (host.hasPendingKey) {
-        if (host.pendingTakesText && ascii) host.pendingKey = uint16_t((host.pendingKey & 0xFF00) | uint8_t(text[0]));
-        FlushPendingKey();
+        PushKey(KeyWordWithText(host.pendingUsage, host.pendingModifiers, text));
+        host.hasPendingKey = false;
         return;
     }
     for (; *text; text++)

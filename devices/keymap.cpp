@@ -2,6 +2,8 @@
 // BIOS key word (set-1 scan code high, character low).
 #include "devices/keymap.h"
 
+#include <cstring>
+
 namespace {
 
 enum : uint8_t {
@@ -163,4 +165,61 @@ uint16_t KeyWordForCharacter(uint8_t character) {
         if (entry.kind == Typing && (uint8_t(entry.plain) == character || uint8_t(entry.shifted) == character))
             return uint16_t(entry.scan << 8 | character);
     return character;
+}
+
+uint16_t KeyWordWithText(int usage, uint8_t modifiers, const char* text) {
+    uint16_t word = KeyWordForUsage(usage, modifiers);
+    const bool oneAscii = text && text[0] > 0 && text[1] == 0;
+    if (word != 0 && oneAscii && KeyTypesText(usage) && !(modifiers & (KeyCtrl | KeyAlt)))
+        word = uint16_t((word & 0xFF00) | uint8_t(text[0]));
+    return word;
+}
+
+namespace {
+
+// A browser's names of the keys of the table that are not in a numbered row.
+const struct {
+    const char* code;
+    uint8_t usage;
+} KeyCodeNames[] = {
+    {"Enter", 40},        {"Escape", 41},       {"Backspace", 42},    {"Tab", 43},
+    {"Space", 44},        {"Minus", 45},        {"Equal", 46},        {"BracketLeft", 47},
+    {"BracketRight", 48}, {"Backslash", 49},    {"Semicolon", 51},    {"Quote", 52},
+    {"Backquote", 53},    {"Comma", 54},        {"Period", 55},       {"Slash", 56},
+    {"Insert", 73},       {"Home", 74},         {"PageUp", 75},       {"Delete", 76},
+    {"End", 77},          {"PageDown", 78},     {"ArrowRight", 79},   {"ArrowLeft", 80},
+    {"ArrowDown", 81},    {"ArrowUp", 82},      {"NumpadDivide", 84}, {"NumpadMultiply", 85},
+    {"NumpadSubtract", 86}, {"NumpadAdd", 87},  {"NumpadEnter", 88},  {"NumpadDecimal", 99},
+    {"IntlBackslash", 100},
+};
+
+// The rest of code after prefix, or nullptr when code does not start with it.
+const char* After(const char* code, const char* prefix) {
+    for (; *prefix; prefix++, code++)
+        if (*code != *prefix) return nullptr;
+    return code;
+}
+
+// The number of one or two digits (no leading zero) that rest is, else -1.
+int SmallNumber(const char* rest) {
+    if (!rest || rest[0] < '0' || rest[0] > '9') return -1;
+    if (rest[1] == 0) return rest[0] - '0';
+    if (rest[0] == '0' || rest[1] < '0' || rest[1] > '9' || rest[2] != 0) return -1;
+    return (rest[0] - '0') * 10 + (rest[1] - '0');
+}
+
+}  // namespace
+
+int UsageForKeyCode(const char* code) {
+    if (!code) return 0;
+    // The numbered rows: letters, the digits (1..9 then 0, as the usages
+    // run), the keypad's digits, the function keys.
+    if (const char* letter = After(code, "Key"); letter && letter[0] >= 'A' && letter[0] <= 'Z' && !letter[1])
+        return 4 + (letter[0] - 'A');
+    if (int digit = SmallNumber(After(code, "Digit")); digit >= 0 && digit <= 9) return digit == 0 ? 39 : 29 + digit;
+    if (int digit = SmallNumber(After(code, "Numpad")); digit >= 0 && digit <= 9) return digit == 0 ? 98 : 88 + digit;
+    if (int number = SmallNumber(After(code, "F")); number >= 1 && number <= 12) return 57 + number;
+    for (const auto& name : KeyCodeNames)
+        if (std::strcmp(name.code, code) == 0) return name.usage;
+    return 0;
 }

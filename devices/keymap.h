@@ -1,6 +1,7 @@
 // The keyboard map: physical keys (USB HID usage numbers, which are also
-// SDL's scancode numbers) to the PC's key words, and typed characters back
-// to the key word of the key that types them on a US keyboard.
+// SDL's scancode numbers; a browser's key names map to them too) to the PC's
+// key words, and typed characters back to the key word of the key that types
+// them on a US keyboard. Every host with a keyboard goes through it.
 #pragma once
 #include <cstdint>
 
@@ -19,3 +20,14 @@ bool KeyTypesText(int usage);
 // character (Ctrl+letter codes 1..26 included); scan 0 for characters that
 // no US key types.
 uint16_t KeyWordForCharacter(uint8_t character);
+
+// The key word of a key press with the text the layout typed for it (null
+// or empty when none came): the table's word, whose character is the typed
+// one where the key types text (KeyTypesText, neither Ctrl nor Alt held)
+// and the text is a single ASCII character. 0 as KeyWordForUsage gives 0.
+uint16_t KeyWordWithText(int usage, uint8_t modifiers, const char* text);
+
+// The usage of a key by the name a browser gives its physical place
+// (KeyboardEvent.code: "KeyA", "Digit1", "Enter", "ArrowUp", "Numpad4",
+// "F11", ...); 0 for names of keys the table has no row for.
+int UsageForKeyCode(const char* code);

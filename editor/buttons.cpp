@@ -11,6 +11,7 @@
 #include "editor/modes.h"
 #include "editor/panels.h"
 #include "editor/state.h"
+#include "editor/undo.h"
 #include "editor/zoomtool.h"
 
 // Zoom-factor buttons on the zoom panel's boxes: left button, no wait.
@@ -83,7 +84,7 @@ static void OpenZoomPanel() {
 static void CloseZoom() {
     bool zoomed = ZoomMode == 1;
     ApplyToolMode(ModeCloseZoom);
-    if (zoomed) LeaveZoom();
+    if (zoomed) AsOneStep(LeaveZoom);
     WaitForRelease();
 }
 
@@ -121,13 +122,14 @@ static void CloseRectanglePanel() {
 
 static void PreviewPicture() {
     ApplyToolMode(ModeFullScreen);
-    ShowPreview();
+    // Leaving the preview loads the WorkingPalette into the colour table.
+    AsOneStep(ShowPreview);
     WaitForRelease();
 }
 
 static void RestoreStartPalette() {
     ApplyToolMode(ModeFullScreen);
-    RestorePalette();
+    AsOneStep(RestorePalette);
     WaitForRelease();
 }
 

@@ -20,6 +20,7 @@
 #include "editor/recttool.h"
 #include "editor/startpic.h"
 #include "editor/state.h"
+#include "editor/undo.h"
 #include "editor/zoomtool.h"
 #include "sprites/sprites.h"
 
@@ -71,6 +72,9 @@ constexpr uint16_t ToolbarCursorSlot = 7;
     HidePanels(0);
     DrawScrollArrows();
     CapturePalette();
+    // The history starts from the picture and colours the loop starts with.
+    ResetUndo();
+    EndStep();
 
     while (RunEditorPass()) {
     }
@@ -92,13 +96,20 @@ static void ToggleToolbar() {
     DrawScrollArrows();
 }
 
+static void EndStrokeStep() {
+    if (StrokeActive != 0) EndStep();
+    StrokeActive = 0;
+}
+
 // Freehand stroke sampling: a stroke paints from its second pressed pass on.
+// A step of the history ends where a stroke begins and where it ends.
 static void SampleStroke() {
     PrevMouse = CurMouse;
     CurMouse = {MouseX(), MouseY()};
     uint16_t buttons = MouseButtons();
     if (buttons == 1) {
         if (StrokeActive == 0) {
+            EndStep();
             StrokeActive = 1;
         } else {
             // Saturates: a wrap to 0 would drop one segment of a long-held stroke.
@@ -106,9 +117,9 @@ static void SampleStroke() {
             DrawStroke();
         }
     } else if (buttons == 0) {
-        StrokeActive = 0;
+        EndStrokeStep();
     } else if (CurMouse.x < CanvasLeft) {
-        StrokeActive = 0;
+        EndStrokeStep();
     }
 }
 
@@ -154,10 +165,12 @@ static void ActOnKey() {
         case KeyDown: ScrollViewDown(); break;
         case KeyLeft: ScrollViewLeft(); break;
         case KeyRight: ScrollViewRight(); break;
-        case KeyDigit1: ApplyPaletteVariant(1); break;
-        case KeyDigit2: ApplyPaletteVariant(2); break;
-        case KeyDigit3: ApplyPaletteVariant(0); break;
+        case KeyDigit1: AsOneStep([] { ApplyPaletteVariant(1); }); break;
+        case KeyDigit2: AsOneStep([] { ApplyPaletteVariant(2); }); break;
+        case KeyDigit3: AsOneStep([] { ApplyPaletteVariant(0); }); break;
         case KeyEnter: ToggleToolbar(); break;
+        case KeyCtrlZ: UndoStep(); break;
+        case KeyCtrlY: RedoStep(); break;
         default: break;  // Esc ends the loop after this pass
     }
 }
@@ -178,7 +191,7 @@ static void HandleKey() {
 
 static void RunDialogPass() {
     if (DialogKind == 1)
-        OpenDialog();
+        AsOneStep(OpenDialog);
     else
         SaveDialog();
     ApplyToolMode(ModeDialogDone);

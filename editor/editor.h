@@ -2,7 +2,8 @@
 // loop (this header), the tool-mode table (modes.h), the screen buttons'
 // rectangles (areas.h) and handlers (buttons.h), the toolbar art and panels
 // (panels.h), and every interactive tool: the rectangle tool, the zoom
-// region tool, the text tool, the eyedropper and the preview. It calls down
+// region tool, the text tool, the eyedropper and the preview, and undo and
+// redo (undo.h), whose steps the editor ends. It calls down
 // into dialogs/, canvas/, sprites/, formats/ and devices/; its state table
 // (state.h) is the one header the layers below may share.
 #pragma once

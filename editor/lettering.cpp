@@ -8,6 +8,7 @@
 #include "devices/pc.h"
 #include "editor/modes.h"
 #include "editor/state.h"
+#include "editor/undo.h"
 
 std::string TextBuffer;
 int16_t TextX = 0;
@@ -62,7 +63,7 @@ void TextEntryKey() {
     if (lineEnd < TextRightEdge && ch != 8 && ch != 13 && TextBuffer.size() < TextBufferLimit)
         TextBuffer += char(ch);
     if (ch == 8 && !TextBuffer.empty()) TextBuffer.pop_back();
-    if (ch == 13) LetterIntoPicture(TextX, int16_t(TextY), CurrentColour, TextBuffer);
+    if (ch == 13) AsOneStep([] { LetterIntoPicture(TextX, int16_t(TextY), CurrentColour, TextBuffer); });
 }
 
 void ResetLettering() {

@@ -10,6 +10,7 @@
 #include "editor/areas.h"
 #include "editor/lettering.h"
 #include "editor/state.h"
+#include "editor/undo.h"
 #include "sprites/sprites.h"
 
 bool ButtonClicked(uint16_t x1, uint16_t x2, uint16_t y1, uint16_t y2, uint16_t button,
@@ -169,7 +170,7 @@ void RunPenPanel() {
     for (const PenButton& b : PenButtons) {
         if (!AreaClicked(b.area, b.latch)) continue;
         if (b.pen < 0)
-            FillViewButton();
+            AsOneStep(FillViewButton);
         else
             PenKind = uint16_t(b.pen);
     }

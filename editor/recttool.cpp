@@ -12,6 +12,7 @@
 #include "editor/modes.h"
 #include "editor/panels.h"
 #include "editor/state.h"
+#include "editor/undo.h"
 
 uint16_t AnchorX = 0, AnchorY = 0;
 
@@ -80,10 +81,12 @@ static void CommitRectangle() {
     std::memset(rect.drawn, 0, sizeof rect.drawn);
     if (RectOutlineMode == 1) DrawRectOutline();
     if (RectFilledMode == 1) DrawRectFilled();
-    for (int y = 0; y < ScreenHeight; y++)
-        for (int x = 0; x < ScreenWidth; x++)
-            if (rect.drawn[y * ScreenWidth + x])
-                PutPicturePixel(uint16_t(y), uint16_t(x), CurrentColour);
+    AsOneStep([] {
+        for (int y = 0; y < ScreenHeight; y++)
+            for (int x = 0; x < ScreenWidth; x++)
+                if (rect.drawn[y * ScreenWidth + x])
+                    PutPicturePixel(uint16_t(y), uint16_t(x), CurrentColour);
+    });
     ApplyToolMode(ModeRectCommitted);
     WaitForRelease();
 }

@@ -61,6 +61,8 @@ enum : uint16_t {
     KeyDigit1 = 0x0231,
     KeyDigit2 = 0x0332,
     KeyDigit3 = 0x0433,
+    KeyCtrlZ = 0x2C1A,
+    KeyCtrlY = 0x1519,
 };
 
 // Puts every editor variable back to its value at program start.

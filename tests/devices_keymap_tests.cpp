@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 // USB HID usages (the host's scancode numbers) of the keys below.
@@ -101,6 +103,75 @@ TEST(KeyMap, TypedCharactersComeBackWithTheirKeysScanCode) {
         {1, 0x1E01}, {26, 0x2C1A}, {0xF3, 0x00F3},
     };
     for (const auto& c : cases) EXPECT_EQ(KeyWordForCharacter(c.character), c.word) << int(c.character);
+}
+
+TEST(KeyMap, TheLayoutsTextTakesThePlaceOfTheTablesCharacterOnTypingKeysOnly) {
+    const struct {
+        int usage;
+        uint8_t modifiers;
+        const char* text;
+        uint16_t word;
+    } cases[] = {
+        {UsageA, 0, "q", 0x1E71},            // another layout's letter on the same key
+        {UsageA, KeyShift, "Q", 0x1E51},     {Usage2, KeyShift, "\"", 0x0322},
+        {UsageMinus, 0, "/", 0x0C2F},        {UsageSpace, 0, " ", 0x3920},
+        {UsageA, 0, nullptr, 0x1E61},        {UsageA, 0, "", 0x1E61},
+        {UsageA, 0, "ab", 0x1E61},           // not one character
+        {UsageA, 0, "\xc4\x85", 0x1E61},     // not ASCII
+        {UsageA, KeyCtrl, "a", 0x1E01},      {UsageA, KeyAlt, "a", 0x1E00},
+        {UsageEnter, 0, "x", 0x1C0D},        {UsageKeypad8, KeyNumLock, "x", 0x4838},
+        {UsageLeftShift, 0, "x", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyWordWithText(c.usage, c.modifiers, c.text), c.word)
+            << "usage " << c.usage << " text " << (c.text ? c.text : "(none)");
+}
+
+// A browser's key names lead to the same usages, so a page's keys give the
+// words a window's keys give.
+TEST(KeyMap, BrowserKeyNamesGiveTheUsagesOfTheirKeys) {
+    const struct {
+        const char* code;
+        int usage;
+    } cases[] = {
+        {"KeyA", UsageA},            {"KeyC", UsageC},           {"KeyZ", UsageZ},
+        {"Digit1", Usage1},          {"Digit3", Usage3},         {"Digit0", Usage0},
+        {"Enter", UsageEnter},       {"Escape", UsageEsc},       {"Backspace", UsageBackspace},
+        {"Tab", UsageTab},           {"Space", UsageSpace},      {"Minus", UsageMinus},
+        {"F1", UsageF1},             {"F10", UsageF10},          {"F11", UsageF11},
+        {"F12", UsageF12},           {"Insert", UsageInsert},    {"Home", UsageHome},
+        {"PageUp", UsagePageUp},     {"Delete", UsageDelete},    {"End", UsageEnd},
+        {"PageDown", UsagePageDown}, {"ArrowRight", UsageRight}, {"ArrowLeft", UsageLeft},
+        {"ArrowDown", UsageDown},    {"ArrowUp", UsageUp},       {"NumpadDivide", UsageKeypadDivide},
+        {"NumpadEnter", UsageKeypadEnter}, {"Numpad1", UsageKeypad1}, {"Numpad9", UsageKeypad9},
+        {"Numpad0", UsageKeypad0},   {"NumpadDecimal", UsageKeypadPeriod},
+        // keys the PC does not report, and names that only look like keys
+        {"ShiftLeft", 0},            {"CapsLock", 0},            {"", 0},
+        {"Key", 0},                  {"KeyAB", 0},               {"Keya", 0},
+        {"Digit10", 0},              {"F0", 0},                  {"F13", 0},
+        {"F01", 0},                  {"Numpad", 0},              {"Unidentified", 0},
+        {nullptr, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UsageForKeyCode(c.code), c.usage) << (c.code ? c.code : "(null)");
+}
+
+TEST(KeyMap, EveryKeyOfTheTableHasABrowserName) {
+    // With the cases above, every row of the key table through its name.
+    const char* const names[] = {
+        "Equal", "BracketLeft", "BracketRight", "Backslash", "Semicolon", "Quote", "Backquote",
+        "Comma", "Period", "Slash", "NumpadMultiply", "NumpadSubtract", "NumpadAdd", "IntlBackslash",
+    };
+    for (const char* name : names) {
+        int usage = UsageForKeyCode(name);
+        EXPECT_NE(usage, 0) << name;
+        EXPECT_NE(KeyWordForUsage(usage, 0), 0) << name;
+    }
+    for (char letter = 'A'; letter <= 'Z'; letter++) {
+        const char name[] = {'K', 'e', 'y', letter, 0};
+        EXPECT_EQ(KeyWordForUsage(UsageForKeyCode(name), 0) & 0xFF, letter - 'A' + 'a') << name;
+    }
+    for (int number = 1; number <= 12; number++)
+        EXPECT_EQ(UsageForKeyCode(("F" + std::to_string(number)).c_str()), UsageF1 - 1 + number) << "F" << number;
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 // screen, file list, preview), so every tool, panel and dialog is reached.
 // Checked as it goes: the editor's state stays within its ranges; every
 // saved file is a BMP of the subset holding the picture and colours it was
-// saved from; every opened picture is one of the files, whole. The run ends
-// with one Esc, after which the program must end with exit code 0.
+// saved from; every opened picture is one of the files, whole; now and then
+// every step of the undo history is undone, which must give back the picture
+// and colours from before the oldest step, and redone, which must give back
+// those from before the undo. The run ends with one Esc, after which the
+// program must end with exit code 0.
 //
 //   soak [seed [passes]]      default: a fresh seed, 200000 passes
 //
@@ -38,6 +41,7 @@
 #include "editor/editor.h"
 #include "editor/lettering.h"
 #include "editor/state.h"
+#include "editor/undo.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +100,7 @@ const KeyChoice EditorKeys[] = {
     {0x0E08, 3},                                               // Backspace
     {0x0F09, 1}, {0x4800, 1}, {0x5000, 1}, {0xE00D, 1},        // Tab, keypad
     {0x3B00, 1}, {0x0534, 1}, {0x1E01, 1}, {0x2B5C, 1},        // F1, 4, Ctrl-A, backslash
+    {0x2C1A, 4}, {0x1519, 3},                                  // Ctrl-Z, Ctrl-Y
 };
 
 // Characters of a name in the save dialog; few, so that names repeat.
@@ -132,6 +137,7 @@ struct Tally {
     uint64_t rectPanel, rectAnchored, rectOutline, rectFilled;
     uint64_t saveDialogs, sizeScreens, openDialogs, openMessages, previews;
     uint64_t filesChecked, strokes, keys;
+    uint64_t historyChecks, historyCompared;
 };
 
 static struct {
@@ -393,7 +399,10 @@ static Input FinishingInput(Context context, bool frameStep) {
         case InOpenList: input.key = EscIsSafe(frameStep, input) ? EscKey : CursorDownKey; break;
         case InOpenWait: input.key = NameKeys[0]; break;
         case InEditor:
-            if (frameStep && Mouse.buttons == 0 && KeyboardEmpty() && !Keyboard.hasHeldScan) {
+            // A dialog asked for by the last pass runs before the next editor
+            // pass and would take the Esc: wait until it shows.
+            if (frameStep && EditorActive == 1 && Mouse.buttons == 0 && KeyboardEmpty() &&
+                !Keyboard.hasHeldScan) {
                 input.key = EscKey;
                 Walk.finalEscPushed = true;
                 Walk.finalEscFrame = ScriptFrames();
@@ -635,6 +644,71 @@ static void CheckInvariants() {
 }
 
 // ---------------------------------------------------------------------------
+// The undo history. The states the history leads through are known by
+// their place counted from the first step ever held: the state before the
+// oldest step held is place StepsDropped(), the current one that plus
+// StepsToUndo(). A check records the states of every place it passes; a
+// recorded place stays good until a new step is made at a lower place, which
+// happens only from a state the walk sees (the lowest place seen since the
+// check bounds them).
+
+struct HistoryState {
+    std::vector<uint8_t> picture, colours;
+    bool operator==(const HistoryState&) const = default;
+};
+
+static HistoryState StateNow() {
+    HistoryState state{PictureNow(), std::vector<uint8_t>(sizeof WorkingPalette + sizeof Video.dac)};
+    std::memcpy(state.colours.data(), WorkingPalette, sizeof WorkingPalette);
+    std::memcpy(state.colours.data() + sizeof WorkingPalette, Video.dac, sizeof Video.dac);
+    return state;
+}
+
+static struct {
+    std::map<uint64_t, HistoryState> places;
+    uint64_t goodUpTo;   // places up to this one still hold what was recorded
+} History;
+
+static uint64_t PlaceNow() { return StepsDropped() + uint64_t(StepsToUndo()); }
+
+static void SeeHistory() { History.goodUpTo = std::min(History.goodUpTo, PlaceNow()); }
+
+static void CheckHistory() {
+    Walk.tally.historyChecks++;
+    EndStep();   // what is under way becomes a step first, as Ctrl+Z does
+    const HistoryState before = StateNow();
+    const int undoable = StepsToUndo(), redoable = StepsToRedo();
+    const uint64_t oldest = StepsDropped();
+    for (int i = 0; i < undoable; i++) UndoStep();
+    const std::string frame = " (frame " + std::to_string(ScriptFrames()) + ")";
+    if (StepsToUndo() != 0 || StepsDropped() != oldest) Fail("undoing every step left steps to undo" + frame);
+    HistoryState state = StateNow();
+    const auto known = History.places.find(oldest);
+    if (known != History.places.end() && oldest <= History.goodUpTo) {
+        Walk.tally.historyCompared++;
+        if (!(known->second == state))
+            Fail("undoing every step held did not give back the picture and colours from before the oldest" + frame);
+    }
+    History.places.clear();
+    History.places[oldest] = std::move(state);
+    for (int i = 0; i < undoable; i++) {
+        RedoStep();
+        History.places[oldest + uint64_t(i) + 1] = StateNow();
+    }
+    if (!(History.places[oldest + uint64_t(undoable)] == before))
+        Fail("redoing every step did not give back the picture and colours from before the undo" + frame);
+    if (StepsToRedo() != redoable) Fail("undoing and redoing every step changed the steps to redo" + frame);
+    History.goodUpTo = oldest + uint64_t(undoable);
+}
+
+// At a frame between two editor passes with no button or key under way.
+static bool HistoryMayBeChecked(Context context, bool frameStep) {
+    return context == InEditor && frameStep && !Walk.finishing && EditorActive == 1 &&
+           Video.mode == Mode13h && Mouse.buttons == 0 && StrokeActive == 0 && KeyboardEmpty() &&
+           !Keyboard.hasHeldScan;
+}
+
+// ---------------------------------------------------------------------------
 // One step of the walk, run by the scripted host at every frame and wait.
 
 static void CountEntries(Context context) {
@@ -693,7 +767,11 @@ static void Step() {
         SeedRandomWith(Walk.seed);
         Walk.spraySeeded = true;
     }
-    if (context != InStart) CheckInvariants();
+    if (context != InStart) {
+        CheckInvariants();
+        SeeHistory();
+        if (HistoryMayBeChecked(context, frameStep) && Uniform(0, 299) == 0) CheckHistory();
+    }
     if (Walk.finalEscPushed) return;
     Input input;
     if (context == InStart) {
@@ -849,11 +927,13 @@ int main(int argc, char** argv) {
                 (unsigned long long)t.rectPanel, (unsigned long long)t.rectAnchored,
                 (unsigned long long)t.rectOutline, (unsigned long long)t.rectFilled);
     std::printf("soak: save dialogs %llu (size screens %llu), open dialogs %llu (refusals %llu), "
-                "previews %llu, files checked %llu, files loaded %llu, strokes %llu, keys %llu\n",
+                "previews %llu, files checked %llu, files loaded %llu, strokes %llu, keys %llu\n"
+                "soak: undo history undone and redone whole %llu times, %llu of them against a recorded state\n",
                 (unsigned long long)t.saveDialogs, (unsigned long long)t.sizeScreens,
                 (unsigned long long)t.openDialogs, (unsigned long long)t.openMessages,
                 (unsigned long long)t.previews, (unsigned long long)t.filesChecked, (unsigned long long)FilesLoaded,
-                (unsigned long long)t.strokes, (unsigned long long)t.keys);
+                (unsigned long long)t.strokes, (unsigned long long)t.keys,
+                (unsigned long long)t.historyChecks, (unsigned long long)t.historyCompared);
 
     if (!exhausted.empty())
         std::printf("soak: at the end: context %d, EditorActive %d, DialogKind %d, mode %Xh, LastKey %04Xh, "
@@ -872,7 +952,8 @@ int main(int argc, char** argv) {
     if (passes >= 100000) {
         const uint64_t reached[] = {t.penPanel,   t.colourPanel, t.zoomPanel,  t.zoomEditing, t.textEntry,
                                     t.eyedropper, t.rectPanel,   t.rectOutline, t.rectFilled, t.saveDialogs,
-                                    t.sizeScreens, t.openDialogs, t.openMessages, t.previews,  t.filesChecked};
+                                    t.sizeScreens, t.openDialogs, t.openMessages, t.previews,  t.filesChecked,
+                                    t.historyCompared};
         for (uint64_t count : reached)
             if (count == 0) {
                 Fail("some tool, panel or dialog was never reached (see the counts above)");

@@ -16,6 +16,7 @@
 #include "editor/colourtools.h"
 #include "editor/lettering.h"
 #include "editor/state.h"
+#include "editor/undo.h"
 #include "sprites/ems.h"
 #include "sprites/sprites.h"
 #include "tests/support/test_files.h"
@@ -26,6 +27,7 @@ void ResetProgramState() {
     ResetSprites();
     ResetEditorState();
     ResetRectangleTool();
+    ResetUndo();
     ResetLettering();
     ResetColourTools();
     ResetPalettes();

@@ -1,0 +1,267 @@
+// What the browser tests share: the web build served from inside the test,
+// Debian's Chromium through playwright-core, a person's mouse and keys on
+// the 320 x 200 screen (each input seen by the program's frames before the
+// next), the canvas read back, and the data the programs are built with
+// (colour table, character shapes, button rectangles) read from the sources.
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { dirname, extname, join, normalize, resolve, sep } from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const Source = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
+export const WebBuild = resolve(process.env.FARBIX_WEB_BUILD || join(Source, "build-web"));
+export const NativeBuild = resolve(process.env.FARBIX_NATIVE_BUILD || join(Source, "build"));
+export const ScreenWidth = 320;
+export const ScreenHeight = 200;
+
+// Why the browser tests cannot run here, or null when they can.
+export function missing() {
+  if (!existsSync(join(WebBuild, "paint.js"))) return `no web build in ${WebBuild} (make web)`;
+  if (!existsSync(join(Source, "node_modules", "playwright-core"))) return "no playwright-core (npm ci)";
+  if (!existsSync(chromiumPath())) return `no Chromium at ${chromiumPath()}`;
+  return null;
+}
+
+function chromiumPath() { return process.env.CHROMIUM || "/usr/bin/chromium"; }
+
+// --- the site, served on 127.0.0.1 ------------------------------------------
+
+const Types = {
+  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript",
+  ".css": "text/css", ".wasm": "application/wasm", ".data": "application/octet-stream", ".png": "image/png",
+};
+
+// Serves the files of root (and nothing outside it) on a free port of
+// 127.0.0.1; resolves to { url, close }.
+export function serve(root) {
+  const server = createServer((request, response) => {
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    } catch {
+      response.writeHead(400).end();
+      return;
+    }
+    const file = normalize(join(root, path.endsWith("/") ? path + "index.html" : path));
+    if (!file.startsWith(root + sep) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "content-type": Types[extname(file)] || "application/octet-stream",
+                              "cache-control": "no-store" });
+    response.end(readFileSync(file));
+  });
+  return new Promise((done) => {
+    server.listen(0, "127.0.0.1", () => {
+      done({ url: `http://127.0.0.1:${server.address().port}/`,
+             close: () => new Promise((closed) => server.close(closed)) });
+    });
+  });
+}
+
+export async function launch() {
+  const { chromium } = await import(join(Source, "node_modules", "playwright-core", "index.mjs"));
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
+           "--disable-sync", "--no-first-run", "--disable-default-apps"],
+  });
+}
+
+// A page of the site whose errors fail the test that reads them.
+export async function openPage(context, url) {
+  const page = await context.newPage();
+  page.errors = [];
+  page.on("pageerror", (error) => page.errors.push(error.message));
+  await page.goto(url);
+  return page;
+}
+
+// --- time: the program's frames ------------------------------------------------
+
+export async function frames(page) { return page.evaluate(() => window.farbixFrames || 0); }
+
+// Waits until the program has shown `count` more frames, so that it has
+// seen what came before (the editor samples its input once a frame).
+export async function waitFrames(page, count = 3) {
+  const until = (await frames(page)) + count;
+  await page.waitForFunction((n) => (window.farbixFrames || 0) >= n, until);
+}
+
+// --- a person's input on the screen --------------------------------------------
+
+// The page point at the middle of screen pixel (x, y).
+export async function pagePoint(page, x, y) {
+  const box = await page.locator("#canvas").boundingBox();
+  return [box.x + (x + 0.5) * box.width / ScreenWidth, box.y + (y + 0.5) * box.height / ScreenHeight];
+}
+
+export async function move(page, x, y) {
+  await page.mouse.move(...(await pagePoint(page, x, y)));
+  await waitFrames(page);
+}
+
+export async function click(page, [x, y], button = "left") {
+  await move(page, x, y);
+  await page.mouse.down({ button });
+  await waitFrames(page);
+  await page.mouse.up({ button });
+  await waitFrames(page);
+}
+
+export async function drag(page, [x0, y0], [x1, y1], steps = 8) {
+  await move(page, x0, y0);
+  await page.mouse.down();
+  await waitFrames(page);
+  for (let i = 1; i <= steps; i++) {
+    await page.mouse.move(...(await pagePoint(page, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)));
+    await waitFrames(page, 2);
+  }
+  await page.mouse.up();
+  await waitFrames(page);
+}
+
+// Keys one at a time, each seen by the program before the next (its loops
+// take one key a pass and drop the rest).
+export async function keys(page, ...names) {
+  for (const name of names) {
+    await page.keyboard.press(name);
+    await waitFrames(page);
+  }
+}
+
+export async function type(page, text) { await keys(page, ...Array.from(text)); }
+
+// --- the screen read back -------------------------------------------------------
+
+// The canvas's RGBA bytes and size.
+export async function screen(page) {
+  const { width, height, bytes } = await page.evaluate(() => {
+    const canvas = document.getElementById("canvas");
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    return { width: canvas.width, height: canvas.height, bytes: Array.from(data) };
+  });
+  return { width, height, pixel: (x, y) => bytes.slice(4 * (y * width + x), 4 * (y * width + x) + 3) };
+}
+
+// Waits until the screen shows one of the alternatives, each a list of
+// [x, y, [r, g, b]] rows, with at most `allowed` rows of it different;
+// resolves to true, or false when none did within the time.
+export async function waitScreenOneOf(page, alternatives, { allowed = 0, timeout = 10000 } = {}) {
+  try {
+    await page.waitForFunction(([choices, allowed]) => {
+      const canvas = document.getElementById("canvas");
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      return choices.some((rows) => {
+        let different = 0;
+        for (const [x, y, rgb] of rows) {
+          const at = 4 * (y * canvas.width + x);
+          if (data[at] !== rgb[0] || data[at + 1] !== rgb[1] || data[at + 2] !== rgb[2]) different++;
+        }
+        return different <= allowed;
+      });
+    }, [alternatives, allowed], { timeout, polling: 50 });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export function waitScreen(page, rows, options) { return waitScreenOneOf(page, [rows], options); }
+
+// --- the data the programs are built with ---------------------------------------
+
+function table(name) {
+  const text = readFileSync(join(Source, "devices", "tables.cpp"), "utf8");
+  const start = text.indexOf(name);
+  const body = text.slice(text.indexOf("{", start), text.indexOf("};", start)).replace(/\/\/[^\n]*/g, "");
+  return body.match(/0x[0-9A-Fa-f]+|\d+/g).map(Number);
+}
+
+// The default colour table, 6-bit red, green, blue per entry.
+export const DefaultDac = (() => {
+  const values = table("DefaultDac[256][3]");
+  return Array.from({ length: 256 }, (_, i) => values.slice(3 * i, 3 * i + 3));
+})();
+export const Glyphs = table("GlyphTable[128 * 8]");
+
+// The colour the page shows for a 6-bit colour-table entry.
+export function shown(entry) { return entry.map((v) => Math.floor((v * 255 + 31) / 63)); }
+export function defaultColour(index) { return shown(DefaultDac[index]); }
+
+// The middle of a button of the editor's table (editor/areas.cpp).
+export function button(name) {
+  const text = readFileSync(join(Source, "editor", "areas.cpp"), "utf8");
+  const body = text.slice(text.indexOf("ButtonAreas[ButtonAreaCount] = {"));
+  const row = new RegExp(`\\{Area\\w+,\\s*"${name}",\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),`).exec(body);
+  if (!row) throw new Error(`no button ${name} in editor/areas.cpp`);
+  const [x1, x2, y1, y2] = row.slice(1).map(Number);
+  return [Math.floor((x1 + x2) / 2), Math.floor((y1 + y2) / 2)];
+}
+
+// The pixels of text lettered at (x, y) with the 8 x 8 shapes on a filled
+// background, as [x, y, rgb] rows.
+export function lettering(x, y, text, colour, background) {
+  const rows = [];
+  Array.from(text).forEach((character, i) => {
+    for (let r = 0; r < 8; r++) {
+      const bits = Glyphs[8 * character.charCodeAt(0) + r];
+      for (let b = 7; b >= 0; b--) rows.push([x + 8 * i + (8 - b), y + r, (bits >> b) & 1 ? colour : background]);
+    }
+  });
+  return rows;
+}
+
+// --- pictures -----------------------------------------------------------------
+
+// A DAT picture's bytes: highest column and row, then the rows from the top.
+export function datFile(width, height, pixels) {
+  const bytes = Buffer.alloc(4 + width * height);
+  bytes.writeUInt16LE(width - 1, 0);
+  bytes.writeUInt16LE(height - 1, 2);
+  Buffer.from(pixels).copy(bytes, 4);
+  return bytes;
+}
+
+// The BMP file the suite writes for a picture (top row first) with an 8-bit
+// palette of [r, g, b] entries: header, palette, rows bottom-up padded to 4.
+export function bmpFile(width, height, palette, pixels) {
+  const padding = (4 - (width % 4)) % 4;
+  const image = (width + padding) * height;
+  const bytes = Buffer.alloc(54 + 1024 + image);
+  bytes.write("BM", 0, "latin1");
+  bytes.writeUInt32LE(54 + 1024 + image, 2);
+  bytes.writeUInt32LE(54 + 1024, 10);
+  bytes.writeUInt32LE(40, 14);
+  bytes.writeInt32LE(width, 18);
+  bytes.writeInt32LE(height, 22);
+  bytes.writeUInt16LE(1, 26);
+  bytes.writeUInt16LE(8, 28);
+  bytes.writeUInt32LE(image, 34);
+  bytes.writeUInt32LE(3937, 38);
+  bytes.writeUInt32LE(3937, 42);
+  palette.forEach(([r, g, b], i) => bytes.set([b, g, r, 0], 54 + 4 * i));
+  for (let k = 0; k < height; k++)
+    Buffer.from(pixels.slice((height - 1 - k) * width, (height - k) * width)).copy(bytes, 1078 + k * (width + padding));
+  return bytes;
+}
+
+// The desktop writer's BMP of a DAT picture with the default colours: the
+// native build's dat2bmp run on it with its questions answered; null when
+// there is no native build.
+export function desktopBmp(width, height, pixels) {
+  const program = join(NativeBuild, "dat2bmp");
+  if (!existsSync(program)) return null;
+  const work = mkdtempSync(join(tmpdir(), "farbix-web-"));
+  try {
+    writeFileSync(join(work, "in.dat"), datFile(width, height, pixels));
+    const run = spawnSync(program, [], { cwd: work, input: "in.dat\nout.bmp\n\n",
+                                         env: { ...process.env, DISPLAY: "", WAYLAND_DISPLAY: "" } });
+    if (run.status !== 0) throw new Error(`dat2bmp ended with ${run.status}: ${run.stderr}`);
+    return readFileSync(join(work, "out.bmp"));
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}

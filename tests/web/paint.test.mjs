@@ -1,0 +1,244 @@
+// paint in Debian's Chromium, used the way a person uses the page: the start
+// picture, a key, the toolbar, a stroke of the mouse, a BMP picture dropped
+// on the page and opened through the open dialog, a save that comes back as
+// a download (byte for byte the desktop writer's file), the saved picture
+// listed again after a reload, the page's own keys, and Esc.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+
+import * as farbix from "./farbix.mjs";
+
+const skip = farbix.missing() || false;
+let server, browser;
+
+before(async () => {
+  if (skip) return;
+  server = await farbix.serve(farbix.WebBuild);
+  browser = await farbix.launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+});
+
+const colour = farbix.defaultColour;
+
+// The start picture (dat/new.dat) in the plain colours or red and blue
+// swapped, as it blinks; every 5th pixel, the cursor's few allowed.
+const startPicture = (() => {
+  const bytes = readFileSync(join(farbix.Source, "dat", "new.dat"));
+  const width = bytes.readUInt16LE(0) + 1;
+  const plain = [], swapped = [];
+  for (let y = 0; y < farbix.ScreenHeight; y++)
+    for (let x = y % 5; x < farbix.ScreenWidth; x += 5) {
+      const [r, g, b] = farbix.DefaultDac[bytes[4 + y * width + x]];
+      plain.push([x, y, farbix.shown([r, g, b])]);
+      swapped.push([x, y, farbix.shown([b, g, r])]);
+    }
+  return [plain, swapped];
+})();
+
+async function waitForStartPicture(page) {
+  return farbix.waitScreenOneOf(page, startPicture, { allowed: 40 });
+}
+
+// Past the start picture (plain colours) to the editor with its toolbar.
+async function startEditor(page) {
+  assert.ok(await waitForStartPicture(page), "the start picture shows");
+  await farbix.move(page, 160, 100);
+  await farbix.keys(page, "x");
+  assert.ok(await farbix.waitScreen(page, [[250, 20, colour(31)]]), "a key leaves the start picture for the splash");
+  await farbix.keys(page, "Enter");
+  assert.ok(await farbix.waitScreen(page, [[11, 194, colour(46)]]), "Enter shows the toolbar, colour 46 current");
+}
+
+// A 320 x 200 picture of many colours in no simple order.
+const Width = 320, Height = 200;
+const pattern = Array.from({ length: Width * Height }, (_, i) => {
+  const x = i % Width, y = Math.floor(i / Width);
+  return (x * 3 + y * 5 + ((x >> 4) ^ (y >> 3)) * 17) & 255;
+});
+
+// The screen of the editor showing that picture from its top-left corner,
+// right of the toolbar and clear of the scroll arrows, every 3rd pixel.
+const patternShown = (() => {
+  const rows = [];
+  for (let y = 15; y < 180; y += 3)
+    for (let x = 60; x < 300; x += 3) rows.push([x, y, colour(pattern[y * Width + x])]);
+  return rows;
+})();
+
+// The open dialog's list box: the names from the first file on, one row of
+// 8 pixels each, white on grey, the chosen one on a darker grey.
+function listed(names, chosen) {
+  return names.flatMap((name, row) =>
+    farbix.lettering(16, 20 + 8 * row, name, colour(31), colour(row === chosen ? 23 : 27)));
+}
+
+// Drops files on the page as a person drags them from their file manager.
+async function drop(page, name, bytes) {
+  const transfer = await page.evaluateHandle(([name, data]) => {
+    const files = new DataTransfer();
+    files.items.add(new File([new Uint8Array(data)], name, { type: "image/bmp" }));
+    return files;
+  }, [name, Array.from(bytes)]);
+  await page.dispatchEvent("#screen", "dragover", { dataTransfer: transfer });
+  await page.dispatchEvent("#screen", "drop", { dataTransfer: transfer });
+}
+
+test("a session in the page: stroke, dropped picture opened, saved as a download, found after a reload",
+     { skip }, async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 800 }, acceptDownloads: true });
+  const page = await farbix.openPage(context, server.url + "index.html");
+  await startEditor(page);
+  assert.match(await page.locator("#console").textContent(), /- Mouse = OK/, "the start-up lines on the text screen");
+
+  // A stroke with the first pen in colour 46, over the splash's colour 31.
+  await farbix.drag(page, [120, 100], [200, 100]);
+  let shot = await farbix.screen(page);
+  for (let x = 121; x < 200; x++) assert.deepEqual(shot.pixel(x, 100), colour(46), `the stroke at (${x}, 100)`);
+  assert.deepEqual(shot.pixel(160, 110), colour(31), "nothing painted beside the stroke");
+
+  // The picture: the desktop writer's BMP of it when the native build is
+  // there (which the test's own writer must then equal), else the test's.
+  const ownFile = farbix.bmpFile(Width, Height, farbix.DefaultDac.map((entry) => entry.map((v) => 4 * v)), pattern);
+  const desktopFile = farbix.desktopBmp(Width, Height, pattern);
+  if (desktopFile) assert.ok(ownFile.equals(desktopFile), "the test writes the BMP file the desktop writes");
+  const file = desktopFile || ownFile;
+
+  // Dropped on the page: into pho/ under a DOS-like name.
+  await drop(page, "my pattern.BMP", file);
+  await page.waitForFunction(() => Module.pictures.list().includes("my_patte.bmp"));
+  assert.match(await page.locator("#status").textContent(), /my_patte\.bmp now in pho\//);
+
+  // Opened through the open dialog: listed, chosen, shown.
+  await farbix.click(page, farbix.button("open"));
+  assert.ok(await farbix.waitScreen(page, listed(["my_patte.bmp"], 0)), "the open dialog lists the dropped picture");
+  await farbix.keys(page, "Enter");  // the dialog closes on the picture it opened
+  assert.ok(await farbix.waitScreen(page, patternShown), "the opened picture on the screen");
+
+  // Saved at 320 x 200: a download, the same bytes as the desktop's file.
+  const downloading = page.waitForEvent("download");
+  await farbix.click(page, farbix.button("save"));
+  await farbix.type(page, "webtest");
+  await farbix.keys(page, "Enter", "2");
+  const download = await downloading;
+  assert.equal(download.suggestedFilename(), "webtest.bmp");
+  const saved = readFileSync(await download.path());
+  assert.equal(saved.length, file.length, "the downloaded file's size");
+  assert.ok(saved.equals(file), "the downloaded file is the desktop writer's file of the same picture");
+  assert.match(await page.locator("#status").textContent(), /webtest\.bmp saved/);
+  await page.evaluate(() => Module.pictures.stored());
+
+  // After a reload pho/ still holds both, and the saved one opens.
+  await page.reload();
+  await startEditor(page);
+  await farbix.click(page, farbix.button("open"));
+  assert.ok(await farbix.waitScreen(page, listed(["my_patte.bmp", "webtest.bmp"], 0)),
+            "the open dialog lists the saved picture after the reload");
+  await farbix.keys(page, "ArrowDown");
+  assert.ok(await farbix.waitScreen(page, listed(["my_patte.bmp", "webtest.bmp"], 1)), "the cursor keys choose it");
+  await farbix.keys(page, "Enter");
+  assert.ok(await farbix.waitScreen(page, patternShown), "the saved picture opened after the reload");
+
+  // Esc ends paint; the page says so and starts it again from the keyboard.
+  await page.keyboard.press("Escape");
+  await page.waitForFunction(() => window.farbixExitCode !== undefined);
+  assert.equal(await page.evaluate(() => window.farbixExitCode), 0);
+  assert.ok(await page.locator("#ended").isVisible(), "the page shows that paint ended");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "start-again");
+  await page.keyboard.press("Enter");
+  await page.waitForURL(/index\.html/);
+  assert.ok(await waitForStartPicture(page), "started again: the start picture");
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test("the page's keys: the program's keys stay its own, the browser's and the page's buttons are left alone",
+     { skip }, async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+  const page = await farbix.openPage(context, server.url + "index.html");
+  await startEditor(page);
+
+  // Keys the program takes have their default prevented; the browser's do not.
+  const cases = [
+    { code: "Space", key: " ", taken: true },
+    { code: "KeyA", key: "a", taken: true },
+    { code: "ArrowUp", key: "ArrowUp", taken: true },
+    { code: "Numpad4", key: "ArrowLeft", taken: true },
+    { code: "Home", key: "Home", taken: true },
+    { code: "Digit5", key: "5", taken: true },
+    { code: "F5", key: "F5", taken: false },
+    { code: "KeyR", key: "r", ctrlKey: true, taken: false },
+    { code: "KeyI", key: "I", ctrlKey: true, shiftKey: true, taken: false },
+    { code: "F12", key: "F12", taken: false },
+    { code: "Tab", key: "Tab", taken: false },
+    { code: "KeyA", key: "a", metaKey: true, taken: false },
+    { code: "ShiftLeft", key: "Shift", shiftKey: true, taken: false },
+  ];
+  const taken = await page.evaluate((cases) => cases.map((c) => {
+    const event = new KeyboardEvent("keydown", { ...c, bubbles: true, cancelable: true });
+    document.getElementById("canvas").dispatchEvent(event);
+    return event.defaultPrevented;
+  }), cases);
+  cases.forEach((c, i) => assert.equal(taken[i], c.taken, `${c.ctrlKey ? "Ctrl+" : ""}${c.code}`));
+
+  // F11 shows the screen on the whole display and back, as in the window.
+  await page.keyboard.press("F11");
+  await page.waitForFunction(() => document.fullscreenElement?.id === "screen");
+  await page.keyboard.press("F11");
+  await page.waitForFunction(() => document.fullscreenElement === null);
+
+  // From the keyboard alone: Shift+Tab leaves the canvas for the page's
+  // buttons, whose Enter is theirs; Tab comes back, and Enter is paint's.
+  await page.focus("#canvas");
+  await page.keyboard.press("Shift+Tab");
+  await page.keyboard.press("Shift+Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "help-button");
+  await page.keyboard.press("Enter");
+  assert.ok(await page.locator("#help").isVisible(), "Enter on Help shows the help panel");
+  assert.match(await page.locator("#help").textContent(), /Esc/);
+  await farbix.waitFrames(page);
+  assert.ok(await farbix.waitScreen(page, [[11, 194, colour(46)]]), "the page's Enter did not reach paint");
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "canvas");
+  await farbix.keys(page, "Enter");
+  assert.ok(await farbix.waitScreen(page, [[40, 120, colour(31)]]), "back on the canvas, Enter hides the toolbar");
+
+  // The file picker takes BMP pictures into pho/ and refuses other files.
+  const picture = farbix.bmpFile(2, 2, farbix.DefaultDac.map((entry) => entry.map((v) => 4 * v)), [1, 2, 3, 4]);
+  await page.setInputFiles("#picker", [
+    { name: "Second.bmp", mimeType: "image/bmp", buffer: picture },
+    { name: "notes.txt", mimeType: "text/plain", buffer: Buffer.from("not a picture") },
+  ]);
+  await page.waitForFunction(() => Module.pictures.list().includes("Second.bmp"));
+  assert.deepEqual(await page.evaluate(() => Module.pictures.list()), ["Second.bmp"]);
+  assert.match(await page.locator("#status").textContent(), /Second\.bmp now in pho\//);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "the picker gives the keys back to paint");
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test("plot in its page: the graph, Enter ends it", { skip }, async () => {
+  const context = await browser.newContext({ viewport: { width: 800, height: 700 } });
+  const page = await farbix.openPage(context, server.url + "index.html?program=plot");
+  // Cell (x, y) at screen (x + 100, 100 - y): the axes, and y = x^3 - 8x at x = 2, -2.
+  assert.ok(await farbix.waitScreen(page, [
+    [100, 40, colour(24)], [160, 100, colour(24)], [150, 40, colour(23)],
+    [102, 108, colour(45)], [98, 92, colour(45)],
+  ]), "the graph on its axes");
+  await farbix.waitFrames(page);
+  assert.equal(await page.evaluate(() => window.farbixExitCode), undefined, "plot waits for Enter");
+  assert.equal(await page.title(), "Farbix plot");
+  assert.ok(!(await page.locator("#open-picture").isVisible()), "no pictures to open for plot");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => window.farbixExitCode !== undefined);
+  assert.equal(await page.evaluate(() => window.farbixExitCode), 0);
+  assert.match(await page.locator("#ended").textContent(), /plot has ended/);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
