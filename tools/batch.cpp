@@ -95,8 +95,9 @@ FILE* OpenInput(const std::string& path, struct stat& info, std::string& why) {
         why = std::strerror(errno);
         return nullptr;
     }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        why = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    bool stated = fstat(fd, &info) == 0;
+    if (!stated || !S_ISREG(info.st_mode)) {
+        why = !stated ? std::strerror(errno) : S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
         close(fd);
         return nullptr;
     }
@@ -281,11 +282,14 @@ int RunBatch(const BatchConverter& converter, int argc, char** argv) {
     }
     if (batch.inputs.empty()) UsageError(converter, "no files named");
 
-    struct stat info;
-    if (!directory.empty() && (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
-        const char* why = std::strerror(stat(directory.c_str(), &info) != 0 ? errno : ENOTDIR);
-        WriteAll(STDERR_FILENO, std::string(converter.program) + ": -o " + directory + ": " + why + "\n");
-        return 1;
+    if (!directory.empty()) {
+        struct stat info;
+        int error = stat(directory.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+        if (error != 0) {
+            WriteAll(STDERR_FILENO,
+                     std::string(converter.program) + ": -o " + directory + ": " + std::strerror(error) + "\n");
+            return 1;
+        }
     }
 
     // Each output is written from one file only, and never over its input.
