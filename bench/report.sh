@@ -4,8 +4,10 @@
 #   - the benchmark binaries of <build-dir> (ComposeFrame against a plain
 #     three-buffer select, the window host's frame conversion, LoadBmp and
 #     SaveBmp against plain buffered reads and writes of the same bytes, the
-#     undo history's memory for 100 steps and the time of one undo);
-#   - the converters against ImageMagick's convert (bench/convert_bench.sh);
+#     write into a new file renamed over the old, the undo history's memory
+#     for 100 steps and the time of one undo);
+#   - the converters against ImageMagick and their batch form against a C
+#     floor (bench/convert_bench.sh);
 #   - paint in a real window under Xvfb: its idle CPU over ten seconds with
 #     the pointer still, and the time from a pointer move by xdotool to the
 #     frame that shows the cursor there (bench/idle_watch.cpp);
@@ -200,27 +202,20 @@ for name, label in (("BM_UndoWholePictureChange", "one undo of a whole-picture c
     else:
         rows.append((label, "not measured", "", "", "<= 1/4 frame (3.6 ms)", "-"))
 
-# The converters: bench/convert_bench.sh prints "  <name>   <t> ms" per
-# command (or hyperfine's report when hyperfine is installed).
-convert_text = open(os.path.join(work, "convert.txt")).read() if os.path.exists(
-    os.path.join(work, "convert.txt")) else ""
-times = {}
-for m in re.finditer(r"^\s+(\S[^\n]*?)\s+([\d.]+) ms\s*$", convert_text, re.M):
-    times[m.group(1).strip()] = float(m.group(2))
-for m in re.finditer(r"Benchmark \d+: ([^\n]+)\n\s+Time \(mean[^:]*:\s+([\d.]+) (ms|s|us|µs)", convert_text):
-    value = float(m.group(2)) * {"ms": 1, "s": 1000, "us": 1e-3, "µs": 1e-3}[m.group(3)]
-    times[m.group(1).strip()] = value
-for ours, label in (("dat2bmp", "dat2bmp 320 x 200 (whole process)"),
-                    ("bmp2dat", "bmp2dat 320 x 200 (whole process)")):
-    mine = next((v for k, v in times.items() if k.startswith(ours + ":")), None)
-    direction = "DAT -> BMP" if ours == "dat2bmp" else "BMP -> DAT"
-    other = "raw -> 8-bit BMP" if ours == "dat2bmp" else "8-bit BMP -> raw"
-    theirs = next((v for k, v in times.items() if k.startswith("convert:") and other in k), None)
-    if mine is not None and theirs is not None:
-        rows.append((label, f"{mine:.2f} ms", f"{theirs:.2f} ms convert", f"{mine / theirs:.2f} x",
-                     "< 1 x", met(mine < theirs)))
-    else:
-        rows.append((label, "not measured", "", "", "< 1 x", "-"))
+# The converters: bench/convert_bench.sh prints its rows whole, tab-separated
+# after "row", and what the reader should know after "note".
+convert_path = os.path.join(work, "convert.txt")
+notes = []
+convert_rows = 0
+for line in (open(convert_path).read().splitlines() if os.path.exists(convert_path) else []):
+    fields = line.split("\t")
+    if fields[0] == "row" and len(fields) == 7:
+        rows.append(tuple(fields[1:]))
+        convert_rows += 1
+    elif fields[0] == "note" and len(fields) > 1:
+        notes.append(fields[1])
+if not convert_rows:
+    rows.append(("converters", "not measured", "", "", "", "-"))
 
 
 def idle(file, label):
@@ -282,6 +277,25 @@ else:
     rows.append(("web frames per second, drawing", f"{fps:.1f}", "70 Hz of mode 13h", f"{fps / 70:.2f} x",
                  ">= 0.95 x", met(fps >= 0.95 * 70)))
 
+# A row without a reference is set against its goal's limit (the last
+# figure of the goal in the same unit as the measure): ratio = measure / limit.
+def against_goal(row):
+    measure, suite, reference, ratio, goal, met = row
+    if ratio:
+        return row
+    units = {"us": ("time", 1e-3), "ms": ("time", 1.0), "%": ("share", 1.0), "KB": ("size", 1e3),
+             "MB": ("size", 1e6)}
+    value = re.match(r"([\d.]+) (us|ms|%|KB|MB)$", suite)
+    limits = re.findall(r"([\d.]+) (us|ms|%|KB|MB)", goal)
+    ratio = "-"
+    if value and limits and units[value.group(2)][0] == units[limits[-1][1]][0]:
+        limit = float(limits[-1][0]) * units[limits[-1][1]][1]
+        if limit > 0:
+            ratio = f"{float(value.group(1)) * units[value.group(2)][1] / limit:.2f} of goal"
+    return (measure, suite, reference, ratio, goal, met)
+
+
+rows = [against_goal(r) for r in rows]
 head = ("measure", "suite", "reference", "ratio", "goal", "met")
 widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
 line = "  ".join("-" * w for w in widths)
@@ -306,8 +320,16 @@ print("- Undo history: bench/undo_bench.cpp builds 100 steps over a picture of n
 print("  bytes the allocator handed out for them (MB of 10^6 bytes, the kept copy of the picture")
 print("  included); the undo and the step's end are timed on a step that changed every pixel and")
 print("  every colour, as opening a picture does.")
-print("- Converters: bench/convert_bench.sh, mean wall time of whole processes with piped answers,")
-print("  beside ImageMagick's convert on the same 320 x 200 picture.")
+print("- Converters: bench/convert_bench.sh, whole processes started directly by bench/pair_run.c")
+print("  (the commands of a measure take turns round after round, no shell in between), median wall")
+print("  times: one 320 x 200 picture with piped answers beside ImageMagick (convert-im6.q16) doing")
+print("  the same without losing an index (checked); batches of pictures in one process beside the")
+print("  C floor bench/floor_convert.c (one read and one write per file, the same bytes, checked) on")
+print("  as many processes, into new files (the outputs removed before each run, not timed) and over")
+print("  the files of the run before.")
+print("- A row without a reference is set against its goal: its ratio is the measure over the goal's limit.")
+for note in notes:
+    print(f"- note: {note}")
 if spawn:
     print(f"- Idle CPU: utime + stime of paint from /proc/<pid>/stat over the wall time, pointer still")
     print("  over the canvas, paint under Xvfb (Xvfb's own CPU not counted).")

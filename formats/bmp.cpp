@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devices/files.h"
+#include "formats/fileio.h"
 
 // Visits the header's fields in file order with the offset of each; the
 // field's type gives its width (2 or 4 bytes), so the offsets follow.
@@ -58,10 +59,16 @@ void BmpHeaderToBytes(const BmpHeader& h, uint8_t* b) {
     });
 }
 
-void ReadBmpHeader(FILE* file, BmpHeader& header) {
+int ReadBmpHeaderFrom(FILE* file, BmpHeader& header) {
     uint8_t bytes[BmpHeaderBytes];
-    ReadOrStop(file, bytes, sizeof bytes);
+    if (int result = ReadFileBytes(file, bytes, sizeof bytes)) return result;
     BmpHeaderFromBytes(bytes, header);
+    return 0;
+}
+
+void ReadBmpHeader(FILE* file, BmpHeader& header) {
+    if (!file) RunError(103);
+    StopOnReadFailure(ReadBmpHeaderFrom(file, header));
 }
 
 void BmpPaletteFromBytes(const uint8_t* bytes, Palette& palette) {
@@ -81,10 +88,16 @@ void BmpPaletteToBytes(const Palette& palette, uint8_t* bytes) {
     }
 }
 
-void ReadBmpPalette(FILE* file, Palette& palette) {
+int ReadBmpPaletteFrom(FILE* file, Palette& palette) {
     uint8_t bytes[BmpPaletteBytes];
-    ReadOrStop(file, bytes, sizeof bytes);
+    if (int result = ReadFileBytes(file, bytes, sizeof bytes)) return result;
     BmpPaletteFromBytes(bytes, palette);
+    return 0;
+}
+
+void ReadBmpPalette(FILE* file, Palette& palette) {
+    if (!file) RunError(103);
+    StopOnReadFailure(ReadBmpPaletteFrom(file, palette));
 }
 
 BmpHeader MakeBmpHeader(uint32_t width, uint32_t height) {
@@ -158,15 +171,77 @@ static int MoveToNewName(const char* temp, const char* target) {
 #endif
 }
 
+namespace {
+
+// What WriteBmpFile is asked to write.
+struct BmpImage {
+    uint32_t width, height;
+    const PaletteEntry* palette;
+    const uint8_t* pixels;
+    size_t stride;
+    bool padWithRowStart;
+};
+
+// Writes the whole file through the descriptor, which it takes over and
+// closes; with every byte written, `name(fd)` runs before the close (it
+// links the file in, or sets its permissions). 0 or the errno of the
+// failing step; `naming` tells whether it was `name` that failed.
+template <class Name>
+int WriteAndName(int fd, const BmpImage& image, Name name, bool& naming) {
+    naming = false;
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        int error = errno;
+        close(fd);
+        return error;
+    }
+    uint32_t padding = BmpRowPadding(image.width);
+    WholeWrite out = StartWholeWrite(file, BmpPixelOffset + uint64_t(image.width + padding) * image.height);
+
+    uint8_t header[BmpHeaderBytes];
+    BmpHeaderToBytes(MakeBmpHeader(image.width, image.height), header);
+    PutBytes(out, header, sizeof header);
+
+    Palette entries = {};
+    if (image.palette) std::copy(image.palette, image.palette + 256, entries);
+    uint8_t paletteBytes[BmpPaletteBytes];
+    BmpPaletteToBytes(entries, paletteBytes);
+    PutBytes(out, paletteBytes, sizeof paletteBytes);
+
+    const uint8_t zeros[4] = {};
+    for (uint32_t k = 0; k < image.height && out.error == 0; k++) {
+        const uint8_t* row = image.pixels + size_t(image.height - 1 - k) * image.stride;
+        PutBytes(out, row, image.width);
+        // The first P bytes of a row shorter than P are what the row has,
+        // then zeros: nothing is read past the row.
+        uint32_t fromRow = image.padWithRowStart ? (padding < image.width ? padding : image.width) : 0;
+        PutBytes(out, row, fromRow);
+        PutBytes(out, zeros, padding - fromRow);
+    }
+
+    int error = out.error;
+    if (error == 0 && std::fflush(file) != 0) error = errno ? errno : EIO;
+    if (error == 0) {
+        error = name(fd);
+        naming = error != 0;
+    }
+    if (std::fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
+    return error;
+}
+
+}  // namespace
+
 int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
                  const PaletteEntry* palette, const uint8_t* pixels, size_t stride,
                  bool padWithRowStart, bool mayReplace) {
+    const BmpImage image = {width, height, palette, pixels, stride, padWithRowStart};
     // An existing target decides the new file's permissions; one without any
     // write permission is a read-only file, which is never replaced.
     mode_t mode = NewFileMode();
     struct stat existing;
     if (!mayReplace && lstat(linuxPath.c_str(), &existing) == 0) return EEXIST;
-    if (stat(linuxPath.c_str(), &existing) == 0) {
+    bool exists = stat(linuxPath.c_str(), &existing) == 0;
+    if (exists) {
         if (S_ISDIR(existing.st_mode)) return EISDIR;
         if (!S_ISREG(existing.st_mode)) return EACCES;
         if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
@@ -174,52 +249,37 @@ int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
     } else if (errno != ENOENT) {
         return errno;
     }
+    std::string directory = DirectoryOf(linuxPath);
+    bool naming = false;
 
-    std::string temp = DirectoryOf(linuxPath) + ".bmpsave.XXXXXX";
+    // A new target: the bytes go to an unnamed file in the directory, which
+    // is linked in under the target's name once complete, so the directory
+    // gains one entry and a program ended half-way leaves nothing behind.
+    // Where the file system or /proc does not allow it (or the name was
+    // taken meanwhile), the temporary file below is written instead.
+    if (!exists) {
+        int fd = open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+        if (fd >= 0) {
+            int error = WriteAndName(fd, image, [&](int written) {
+                std::string self = "/proc/self/fd/" + std::to_string(written);
+                return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, linuxPath.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+            }, naming);
+            // A name taken meanwhile is never replaced where that is asked.
+            if (error == 0 || !naming || (!mayReplace && error == EEXIST)) return error;
+        }
+    }
+
+    // A named temporary file beside the target, renamed over it when complete.
+    std::string temp = directory + ".bmpsave.XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());
     if (fd < 0) return errno;
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        int error = errno;
-        close(fd);
-        unlink(name.data());
-        return error;
-    }
-
-    int error = 0;
-    auto put = [&](const void* bytes, size_t count) {
-        if (error == 0 && count > 0 && std::fwrite(bytes, 1, count, file) != count)
-            error = errno ? errno : EIO;
-    };
-
-    uint8_t header[BmpHeaderBytes];
-    BmpHeaderToBytes(MakeBmpHeader(width, height), header);
-    put(header, sizeof header);
-
-    Palette entries = {};
-    if (palette) std::copy(palette, palette + 256, entries);
-    uint8_t paletteBytes[BmpPaletteBytes];
-    BmpPaletteToBytes(entries, paletteBytes);
-    put(paletteBytes, sizeof paletteBytes);
-
-    uint32_t padding = BmpRowPadding(width);
-    const uint8_t zeros[4] = {};
-    for (uint32_t k = 0; k < height && error == 0; k++) {
-        const uint8_t* row = pixels + size_t(height - 1 - k) * stride;
-        put(row, width);
-        // The first P bytes of a row shorter than P are what the row has,
-        // then zeros: nothing is read past the row.
-        uint32_t fromRow = padWithRowStart ? (padding < width ? padding : width) : 0;
-        put(row, fromRow);
-        put(zeros, padding - fromRow);
-    }
-
-    if (error == 0 && fchmod(fd, mode) != 0) error = errno;
-    if (std::fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
-    if (error == 0 && mayReplace && std::rename(name.data(), linuxPath.c_str()) != 0) error = errno;
-    if (error == 0 && !mayReplace) error = MoveToNewName(name.data(), linuxPath.c_str());
+    int error = WriteAndName(fd, image, [&](int written) { return fchmod(written, mode) == 0 ? 0 : errno; },
+                             naming);
+    if (error == 0) error = mayReplace ? (std::rename(name.data(), linuxPath.c_str()) == 0 ? 0 : errno)
+                                       : MoveToNewName(name.data(), linuxPath.c_str());
     if (error != 0) unlink(name.data());
     return error;
 }

@@ -4,10 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 
 #include "devices/files.h"
+#include "formats/fileio.h"
 
 void DatHeaderFromBytes(const uint8_t* bytes, uint16_t& maxX, uint16_t& maxY) {
     maxX = uint16_t(bytes[0] | bytes[1] << 8);
@@ -49,14 +51,15 @@ bool FileExists(const std::string& dosName) {
     return plainFile;
 }
 
-void ReadDat(const std::string& dosName, DatPicture& picture) {
-    FILE* file = OpenReadOrStop(dosName);
-    ReadDatHeader(file, picture.maxX, picture.maxY);
+int ReadDatFrom(FILE* file, DatPicture& picture) {
+    uint8_t header[DatHeaderBytes];
+    if (int result = ReadFileBytes(file, header, sizeof header)) return result;
+    DatHeaderFromBytes(header, picture.maxX, picture.maxY);
     uint64_t count = uint64_t(picture.maxX + 1) * uint64_t(picture.maxY + 1);
-    // A header that promises more pixels than the file holds would end in
-    // error 100 while reading anyway; stop before reserving room for them.
+    // A header that promises more pixels than the file holds would end cut
+    // short while reading anyway; say so before reserving room for them.
     long long held = DatPixelBytesHeld(file);
-    if (held >= 0 && uint64_t(held) < count) RunError(100);
+    if (held >= 0 && uint64_t(held) < count) return FileCutShort;
     // Where the size cannot be told, the pixels grow with what arrives.
     constexpr uint64_t Chunk = 1 << 20;
     picture.pixels.clear();
@@ -65,27 +68,44 @@ void ReadDat(const std::string& dosName, DatPicture& picture) {
         for (uint64_t done = 0; done < count;) {
             uint64_t step = count - done < Chunk ? count - done : Chunk;
             picture.pixels.resize(done + step);
-            ReadOrStop(file, picture.pixels.data() + done, step);
+            if (int result = ReadFileBytes(file, picture.pixels.data() + done, step)) return result;
             done += step;
         }
     } catch (const std::bad_alloc&) {
-        RunError(203);
+        return ENOMEM;
     }
+    return 0;
+}
+
+void ReadDat(const std::string& dosName, DatPicture& picture) {
+    FILE* file = OpenReadOrStop(dosName);
+    StopOnReadFailure(ReadDatFrom(file, picture));
     CloseOrStop(file);
 }
 
-void WriteDat(const std::string& dosName, const DatPicture& picture) {
-    FILE* file = CreateOrStop(dosName);
-    WriteDatHeader(file, picture.maxX, picture.maxY);
+int WriteDatFile(const std::string& linuxPath, const DatPicture& picture) {
+    FILE* file = std::fopen(linuxPath.c_str(), "wb");
+    if (!file) return errno;
     uint64_t count = uint64_t(picture.maxX + 1) * uint64_t(picture.maxY + 1);
+    WholeWrite out = StartWholeWrite(file, DatHeaderBytes + count);
+    uint8_t header[DatHeaderBytes];
+    DatHeaderToBytes(picture.maxX, picture.maxY, header);
+    PutBytes(out, header, sizeof header);
     uint64_t held = picture.pixels.size() < count ? picture.pixels.size() : count;
-    WriteOrStop(file, picture.pixels.data(), held);
+    PutBytes(out, picture.pixels.data(), held);
     // Pixels the caller did not supply are written as index 0.
     static const uint8_t zeros[4096] = {};
     for (uint64_t left = count - held; left > 0;) {
         uint64_t step = left < sizeof zeros ? left : sizeof zeros;
-        WriteOrStop(file, zeros, step);
+        PutBytes(out, zeros, step);
         left -= step;
     }
-    CloseOrStop(file);
+    int error = out.error;
+    if (std::fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
+    return error;
+}
+
+void WriteDat(const std::string& dosName, const DatPicture& picture) {
+    int error = WriteDatFile(DosCreatePath(dosName), picture);
+    if (error != 0) RunError(CreateErrorCode(dosName, error));
 }

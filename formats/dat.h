@@ -9,7 +9,9 @@
 //     the two words; ReadDatHeader / WriteDatHeader: the same at an open
 //     file's position, stopping the program through RunError on a failure.
 //   - DatPixelBytesHeld: how many pixel bytes a file holds behind its header.
-//   - ReadDat / WriteDat: a whole picture.
+//   - ReadDat / WriteDat: a whole picture, by DOS name, stopping on a
+//     failure; ReadDatFrom / WriteDatFile: the same returning what failed
+//     (formats/fileio.h), which the stopping forms call.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -40,11 +42,21 @@ long long DatPixelBytesHeld(FILE* file);
 // True when the name is not empty and names a file that opens for reading.
 bool FileExists(const std::string& dosName);
 
-// Reads the header and every pixel. A file shorter than its header says ends
-// the program with run-time error 100; a file that cannot be opened with the
-// error of its open. Bytes after the last pixel are not read.
+// Reads the header and every pixel from the file's position: 0, or what
+// failed (formats/fileio.h): FileCutShort for a file shorter than its
+// header says, ENOMEM when there is no room for the pixels, the errno of a
+// failed read. Bytes after the last pixel are not read.
+int ReadDatFrom(FILE* file, DatPicture& picture);
+
+// ReadDatFrom on the named file, which stays closed: a file shorter than
+// its header says ends the program with run-time error 100, one that cannot
+// be opened with the error of its open, no room with 203.
 void ReadDat(const std::string& dosName, DatPicture& picture);
 
-// Creates (or overwrites) the file and writes header and pixels; a failure
-// ends the program through RunError.
+// Creates (or overwrites) the file at the Linux path and writes header and
+// pixels: 0, or the errno of the failing step.
+int WriteDatFile(const std::string& linuxPath, const DatPicture& picture);
+
+// WriteDatFile at the DOS name's path; a failure ends the program through
+// RunError (CreateErrorCode).
 void WriteDat(const std::string& dosName, const DatPicture& picture);
