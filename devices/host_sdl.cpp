@@ -53,7 +53,7 @@ static struct {
 // Loads SDL and finds its procedures: nullptr, or why it cannot be used.
 static const char* LoadSdl() {
     static char reason[512];
-    void* library = dlopen(SdlLibrary, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(SdlLibrary, RTLD_LAZY | RTLD_LOCAL);
     if (!library) {
         std::snprintf(reason, sizeof reason, "%s", dlerror());
         return reason;
@@ -83,8 +83,9 @@ static struct {
     int frameWidth, frameHeight;  // of the frame texture, or of the frame on the surface
     SDL_Texture* scaledTexture;   // the frame enlarged by whole factors, nearest neighbour
     int scaledWidth, scaledHeight;
-    SDL_Rect planned;             // the drawn area the surface's plans are for
-    int plannedWidth, plannedHeight;  // and the frame size
+    SDL_Surface* surface;         // the window's surface last drawn into, its size
+    int surfaceWidth, surfaceHeight;
+    int plannedWidth, plannedHeight;  // the frame size of the surface's plans
     std::vector<ScaleStep> columns, rows;  // the plans of the surface's enlargement
     std::vector<uint32_t> lines;  // the enlargement's two rows
     bool shown;                   // the window is on the screen
@@ -182,6 +183,7 @@ static void DropTextures() {
     host.frameTexture = host.scaledTexture = nullptr;
     host.frameWidth = host.frameHeight = host.scaledWidth = host.scaledHeight = 0;
     host.plannedWidth = host.plannedHeight = 0;
+    host.surface = nullptr;
     ForgetConvertedFrame();
 }
 
@@ -352,57 +354,66 @@ static void RenderWindow() {
     Sdl.RenderPresent(host.renderer);
 }
 
-// Draws frame rows firstRow..lastRow into the window's surface (all of it,
-// bars included, when whole) and sends the rows drawn to the display.
-static void DrawOnSurface(int firstRow, int lastRow, bool whole) {
+// Draws frame rows firstRow..lastRow into the window's surface (none when
+// firstRow > lastRow) and sends what changed to the display, the whole
+// surface when resend. A new surface (the window's size changed) or a new
+// frame size is drawn whole, bars included.
+static void DrawOnSurface(int firstRow, int lastRow, bool resend) {
     SDL_Surface* surface = Sdl.GetWindowSurface(host.window);
     if (!surface || surface->w < 1 || surface->h < 1) {
         FallBackToHeadless("window surface");
         return;
     }
     const SDL_Rect drawn = DrawnArea(surface->w, surface->h);
-    if (host.planned.x != drawn.x || host.planned.y != drawn.y || host.planned.w != drawn.w ||
-        host.planned.h != drawn.h || host.plannedWidth != host.frameWidth || host.plannedHeight != host.frameHeight) {
+    const bool fresh = surface != host.surface || host.surfaceWidth != surface->w ||
+                       host.surfaceHeight != surface->h || host.plannedWidth != host.frameWidth ||
+                       host.plannedHeight != host.frameHeight;
+    if (fresh) {
         host.columns.resize(size_t(drawn.w));
         host.rows.resize(size_t(drawn.h));
         host.lines.resize(2 * size_t(drawn.w));
         PlanScale(host.frameWidth, drawn.w, host.columns.data());
         PlanScale(host.frameHeight, drawn.h, host.rows.data());
-        host.planned = drawn;
+        host.surface = surface;
+        host.surfaceWidth = surface->w;
+        host.surfaceHeight = surface->h;
         host.plannedWidth = host.frameWidth;
         host.plannedHeight = host.frameHeight;
-        whole = true;
+        firstRow = 0;
+        lastRow = host.frameHeight - 1;
+        resend = true;
     }
     // The drawn rows that show any of the frame rows.
     int first = 0, last = drawn.h - 1;
-    if (!whole) {
-        while (first <= last && host.rows[size_t(first)].from + (host.rows[size_t(first)].weight ? 1 : 0) < firstRow)
-            first++;
-        while (last >= first && host.rows[size_t(last)].from > lastRow) last--;
-        if (first > last) return;
-    }
+    while (first <= last && host.rows[size_t(first)].from + (host.rows[size_t(first)].weight ? 1 : 0) < firstRow)
+        first++;
+    while (last >= first && host.rows[size_t(last)].from > lastRow) last--;
     const size_t pitch = size_t(surface->pitch) / sizeof(uint32_t);
     uint32_t* pixels = static_cast<uint32_t*>(surface->pixels);
-    if (whole) std::memset(pixels, 0, size_t(surface->pitch) * size_t(surface->h));
-    ScaleRows(host.pixels, host.frameWidth, host.columns.data(), drawn.w, host.rows.data(), first, last,
-              pixels + size_t(drawn.y) * pitch + size_t(drawn.x), pitch, host.lines.data());
-    if (whole) {
+    if (fresh && (drawn.w != surface->w || drawn.h != surface->h))
+        std::memset(pixels, 0, size_t(surface->pitch) * size_t(surface->h));  // the bars
+    if (first <= last)
+        ScaleRows(host.pixels, host.frameWidth, host.columns.data(), drawn.w, host.rows.data(), first, last,
+                  pixels + size_t(drawn.y) * pitch + size_t(drawn.x), pitch, host.lines.data());
+    if (resend) {
         Sdl.UpdateWindowSurface(host.window);
-    } else {
+    } else if (first <= last) {
         const SDL_Rect band = {drawn.x, drawn.y + first, drawn.w, last - first + 1};
         Sdl.UpdateWindowSurfaceRects(host.window, &band, 1);
     }
 }
 
-// The surface's part of ShowDisplay: the rows that changed, or all of it.
+// The surface's part of ShowDisplay: the rows that changed are drawn and
+// sent; an exposed window is sent its surface again.
 static void ShowOnSurface() {
     if (host.frameWidth == 0) ForgetConvertedFrame();
     int width, height, firstRow, lastRow;
-    const bool changed = ConvertChangedRows(host.pixels, width, height, firstRow, lastRow);
-    if (changed && (width != host.frameWidth || height != host.frameHeight)) {
+    if (!ConvertChangedRows(host.pixels, width, height, firstRow, lastRow)) {
+        firstRow = 1;
+        lastRow = 0;
+    } else if (width != host.frameWidth || height != host.frameHeight) {
         host.frameWidth = width;
         host.frameHeight = height;
-        host.needsRender = true;
     }
     if (!host.shown) {
         Sdl.ShowWindow(host.window);
@@ -410,12 +421,9 @@ static void ShowOnSurface() {
         host.needsRender = true;
     }
     if (host.frameWidth == 0) return;
-    if (host.needsRender) {
-        host.needsRender = false;
-        DrawOnSurface(0, host.frameHeight - 1, true);
-    } else if (changed) {
-        DrawOnSurface(firstRow, lastRow, false);
-    }
+    const bool resend = host.needsRender;
+    host.needsRender = false;
+    if (resend || firstRow <= lastRow) DrawOnSurface(firstRow, lastRow, resend);
 }
 
 // Shows the current display: text mode hides the window, a graphics mode
@@ -516,6 +524,8 @@ static void TakeEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) ExitProgram(0);
+            // A new size gives the window a new surface, to be drawn whole.
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) host.surface = nullptr;
             host.needsRender = true;
             break;
         case SDL_RENDER_TARGETS_RESET:  // the enlargement is redrawn at every render anyway
