@@ -20,7 +20,11 @@
 //       XGetImage as fast as the server answers, until they differ from
 //       what they showed before the move (the cursor arrived). Prints one
 //       line per move: the milliseconds from the move to the first poll
-//       that saw the change.
+//       that saw the change. Between moves it waits 200 ms and a share of
+//       a frame (14.3 ms at 70 Hz) that varies from move to move (a fixed
+//       pseudo-random sequence): 200 ms alone is exactly 14 frames, which
+//       would make every move land at the same moment of the program's
+//       frame and measure only that one case.
 //   idle_watch pair <runs> <inputA> <programA> [args] -- <inputB> <programB> [args]
 //       Runs the two programs in turn, runs times each, standard input from
 //       the input files and output to /dev/null, and prints the median wall
@@ -41,6 +45,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -221,6 +226,7 @@ static int MeasureLatency(int ax, int ay, int bx, int by, int w, int h, int runs
         return 1;
     }
     const Window root = DefaultRootWindow(display);
+    std::minstd_rand spacing(20261221);
     MovePointer(display, root, ax, ay);
     usleep(300000);
     for (int run = 0; run < runs; run++) {
@@ -239,7 +245,7 @@ static int MeasureLatency(int ax, int ay, int bx, int by, int w, int h, int runs
         }
         std::printf("move %d seen_ms %.3f polls %d\n", run, seen, polls);
         std::fflush(stdout);
-        usleep(200000);
+        usleep(useconds_t(200000 + spacing() % 14286));
     }
     XCloseDisplay(display);
     return 0;
