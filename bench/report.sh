@@ -107,7 +107,8 @@ else:
 
 frame = bench("frame.json")
 for name, label, goal in (("BM_ConvertFrame320x200", "frame conversion 320 x 200", 200.0),
-                          ("BM_ConvertFrame640x400", "frame conversion 640 x 400 (preview)", None)):
+                          ("BM_ConvertFrame640x400", "frame conversion 640 x 400 (preview)", None),
+                          ("BM_ScaleFrame960x720", "frame enlarged to 960 x 720, whole", None)):
     if name in frame:
         rows.append((label, us(frame[name]), "", "", "< 0.2 ms" if goal else "(none)",
                      met(frame[name] < goal) if goal else "-"))

@@ -119,6 +119,13 @@ void PlanScale(int source, int drawn, ScaleStep* steps) {
     }
 }
 
+void DrawnRowsShowing(const ScaleStep* rows, int drawnHeight, int firstRow, int lastRow, int& first, int& last) {
+    first = 0;
+    last = drawnHeight - 1;
+    while (first <= last && rows[first].from + (rows[first].weight ? 1 : 0) < firstRow) first++;
+    while (last >= first && rows[last].from > lastRow) last--;
+}
+
 // a and b mixed, b by weight / 256 (each 8-bit channel).
 static inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
     const uint32_t keep = 256 - weight;

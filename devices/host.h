@@ -123,6 +123,9 @@ struct ScaleStep {
 int WholeFactor(int source, int drawn);
 // Fills steps[0 .. drawn - 1] for an axis of source pixels drawn over drawn.
 void PlanScale(int source, int drawn, ScaleStep* steps);
+// The drawn rows first..last that show any of frame rows firstRow..lastRow
+// (first > last when none), the rows to draw again when those changed.
+void DrawnRowsShowing(const ScaleStep* rows, int drawnHeight, int firstRow, int lastRow, int& first, int& last);
 // Draws rows firstRow..lastRow of the drawn area (their plans in rows, the
 // columns' in columns) from the converted frame into out, whose rows are
 // outPitch pixels apart; lines is room for 2 x drawnWidth pixels.

@@ -383,11 +383,8 @@ static void DrawOnSurface(int firstRow, int lastRow, bool resend) {
         lastRow = host.frameHeight - 1;
         resend = true;
     }
-    // The drawn rows that show any of the frame rows.
-    int first = 0, last = drawn.h - 1;
-    while (first <= last && host.rows[size_t(first)].from + (host.rows[size_t(first)].weight ? 1 : 0) < firstRow)
-        first++;
-    while (last >= first && host.rows[size_t(last)].from > lastRow) last--;
+    int first, last;
+    DrawnRowsShowing(host.rows.data(), drawn.h, firstRow, lastRow, first, last);
     const size_t pitch = size_t(surface->pitch) / sizeof(uint32_t);
     uint32_t* pixels = static_cast<uint32_t*>(surface->pixels);
     if (fresh && (drawn.w != surface->w || drawn.h != surface->h))

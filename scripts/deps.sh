@@ -9,7 +9,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev)
 case "$task" in
   run) ;;
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps python3-pil clang libclang-rt-14-dev) ;;
-  bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps python3-pil imagemagick hyperfine) ;;
+  bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps python3-pil imagemagick hyperfine libx11-dev) ;;
   *) echo "deps.sh: unknown task $task" >&2; exit 2 ;;
 esac
 missing=()
