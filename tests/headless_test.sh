@@ -8,7 +8,9 @@ build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-export LSAN_OPTIONS="suppressions=$source_dir/tests/lib/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# (print_suppressions=0: the leak checker's list of what it suppressed would
+# add lines to the standard error that the checks below read.)
+export LSAN_OPTIONS="suppressions=$source_dir/tests/lib/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 probe="$build/hostprobe"
 pty_run="$source_dir/tests/lib/pty_run.py"
 work=$(mktemp -d)
