@@ -3,13 +3,14 @@
 # 320 x 200 DAT picture (its answers from a file on standard input) and
 # bench/floor_copy.c reading the same file and writing it again, the two
 # run in turn by bench/idle_watch.cpp (pair), medians of the wall times.
+# The picture is build/testfile's pattern (tests/support/test_files.h).
 # Usage: bench/headless_bench.sh <build-dir> <runs>
 # Prints idle_watch's line: first_ms (dat2bmp) second_ms (floor) ratio runs.
 set -eu
 build=$(cd "${1:?usage: headless_bench.sh <build-dir> <runs>}" && pwd)
 runs=${2:-200}
 here=$(cd "$(dirname "$0")" && pwd)
-for program in dat2bmp floor_copy; do
+for program in dat2bmp floor_copy testfile; do
     [ -x "$build/$program" ] || { echo "no $build/$program: build first" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -17,12 +18,8 @@ trap 'rm -rf "$work"' EXIT
 c++ -O2 -std=c++20 "$here/idle_watch.cpp" -lX11 -o "$work/idle_watch"
 cd "$work"
 unset DISPLAY WAYLAND_DISPLAY
-/usr/bin/python3 - <<'PY'
-w, h = 320, 200
-pixels = bytes((x * 7 + y * 31 + 1) & 255 for y in range(h) for x in range(w))
-open("pic.dat", "wb").write(bytes([63, 1, 199, 0]) + pixels)
-open("answers.txt", "w").write("pic.dat\nout.bmp\n\n")
-PY
+"$build/testfile" dat pic.dat 320 200
+printf 'pic.dat\nout.bmp\n\n' >answers.txt
 "$work/idle_watch" pair "$runs" answers.txt "$build/dat2bmp" -- /dev/null "$build/floor_copy" pic.dat copy.dat
 cmp -s pic.dat copy.dat || { echo "floor_copy did not copy the picture" >&2; exit 1; }
 [ -s out.bmp ] || { echo "dat2bmp wrote no BMP" >&2; exit 1; }

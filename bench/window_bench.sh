@@ -90,15 +90,22 @@ measure_latency() {
     "$watch" latency "$ax" "$ay" "$bx" "$by" $((12 * WIN_W / 320)) $((12 * WIN_H / 200)) "$moves" >"$1"
 }
 
-floor_session() {
-    local last=$1
-    "$build/floor_sdl" >/dev/null 2>&1 &
+# Starts the program (pid) and waits for its window named $1; the pointer
+# goes to the middle of its screen and a second passes.
+start_window() {
+    local name=$1 id
+    shift
+    "$@" >/dev/null 2>&1 &
     pid=$!
-    local id
-    id=$(window_find floor_sdl 15) || { echo "floor_sdl showed no window" >&2; exit 1; }
+    id=$(window_find "$name" 15) || { echo "$name showed no window" >&2; exit 1; }
     window_geometry "$id"
     pointer_to $(screen_to_root 160 100)
     sleep 1
+}
+
+floor_session() {
+    local last=$1
+    start_window floor_sdl "$build/floor_sdl"
     echo "  floor_sdl, pointer moving (${seconds} s)" >&2
     measure_moving "$pid" "$out/moving_floor.txt"
     if [ "$last" == 1 ]; then
@@ -112,13 +119,7 @@ floor_session() {
 
 paint_session() {
     local last=$1
-    (exec "$build/paint" >/dev/null 2>&1) &
-    pid=$!
-    local id
-    id=$(window_find paint 15) || { echo "paint showed no window" >&2; exit 1; }
-    window_geometry "$id"
-    pointer_to $(screen_to_root 160 100)
-    sleep 1
+    start_window paint "$build/paint"
     echo "  paint, start picture left alone (${seconds} s)" >&2
     "$watch" cpu "$pid" "$seconds" >>"$out/startpic.txt"
     xdotool key space   # past the start picture: the editor on its splash

@@ -639,16 +639,16 @@ void HostIdleUntil(uint64_t moment) {
 
 bool HostMayTakeTerminal() { return true; }
 
-// The window's keyboard, while there is one; headless has only standard input.
-bool HostHasKeyboard() {
+// The window's keyboard and pointer, while there is a display; headless
+// has only standard input.
+static bool DisplayUp() {
     OpenDisplay();
     return host.videoUp;
 }
 
-bool HostHasMouse() {
-    OpenDisplay();
-    return host.videoUp;
-}
+bool HostHasKeyboard() { return DisplayUp(); }
+
+bool HostHasMouse() { return DisplayUp(); }
 
 // The window is shown and pumped first; standard input is then waited on
 // instead of a sleep, shorter with a window so that its events stay fresh.

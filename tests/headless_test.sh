@@ -36,7 +36,7 @@ check "paint when the display cannot be opened: why, in one line" "1 1" \
 for program in paint bmpinfo dat2bmp bmp2dat datview bmpshow plot; do
     check "$program links no display library" 0 "$(ldd "$build/$program" | grep -cE 'libSDL2|libX11|libwayland')"
 done
-printf '\001\000\001\000\001\002\003\004' >"$work/tiny.dat"
+"$build/testfile" dat "$work/tiny.dat" 2 2
 loaded=$(headless env LD_DEBUG=libs "$build/paint" </dev/null 2>&1 >/dev/null | grep -cE 'libSDL2|libX11')
 check "paint without a display loads no display library" 0 "$loaded"
 loaded=$(printf 'tiny.dat\ntiny.bmp\n\n' | headless env LD_DEBUG=libs "$build/dat2bmp" 2>&1 >/dev/null |
