@@ -79,8 +79,9 @@ void HostIdleUntil(uint64_t moment);
 // milliseconds for its first byte, and answers a key word, -1 for none, or
 // another negative value that is passed back as it is. The host returns
 // that answer, or -1 when no key came from standard input.
-//   window:   shows and pumps (HostIdle(0)), then reads waiting up to 10 ms;
-//             not reading, it sleeps 5 ms (HostIdle(5)) instead.
+//   window:   shows and pumps (HostIdle(0)), then reads waiting up to 10 ms
+//             (50 ms while no window is open yet); not reading, it sleeps
+//             5 ms (HostIdle(5)) instead.
 //   headless: the same, waiting up to 50 ms.
 //   scripted: reads without waiting; when that gave no key, applies the
 //             next step (HostIdle(1)).
