@@ -1,5 +1,6 @@
 // Loading and saving a 640 x 400 BMP against plain buffered reads and writes
-// of the same number of bytes, in the same run (goal: within 3 times).
+// of the same number of bytes (the write into a new file renamed over the
+// old one, as a save must), in the same run (goal: within 3 times).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -75,13 +76,17 @@ static void BM_SaveBmp(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveBmp);
 
+// SaveBmp's reference does what a save that never leaves a half-written
+// file must do at the least: a new file created, written and closed, then
+// renamed over the one of the iteration before.
 static void BM_PlainWrite(benchmark::State& state) {
     Prepare();
     std::vector<uint8_t> buffer(FileBytes, 3);
     for (auto _ : state) {
-        FILE* file = std::fopen("plainout.bin", "wb");
+        FILE* file = std::fopen("plainout.new", "wb");
         std::fwrite(buffer.data(), 1, buffer.size(), file);
         std::fclose(file);
+        std::rename("plainout.new", "plainout.bin");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * FileBytes);
 }

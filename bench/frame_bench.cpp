@@ -1,6 +1,7 @@
 // The present path without a display: converting a frame through the colour
-// table (goal: a 320 x 200 frame in under 0.2 ms), and the change test that
-// lets an unchanged screen skip the conversion.
+// table (goal: a 320 x 200 frame in under 0.2 ms), the change test that
+// lets an unchanged screen skip the conversion, and the one-pass
+// enlargement that draws a window without a GPU.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -64,3 +65,20 @@ static void BM_PresentChangedFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PresentChangedFrame)->Unit(benchmark::kMicrosecond);
+
+// The window's enlargement without a GPU: a converted 320 x 200 frame drawn
+// into the 960 x 720 window in one pass (rows 3.6 times as tall).
+static void BM_ScaleFrame960x720(benchmark::State& state) {
+    std::vector<uint32_t> frame(ScreenBytes), out(960 * 720), lines(2 * 960);
+    for (size_t i = 0; i < frame.size(); i++) frame[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    std::vector<ScaleStep> columns(960), rows(720);
+    PlanScale(320, 960, columns.data());
+    PlanScale(200, 720, rows.data());
+    for (auto _ : state) {
+        ScaleRows(frame.data(), 320, columns.data(), 960, rows.data(), 0, 719, out.data(), 960, lines.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 960 * 720);
+}
+BENCHMARK(BM_ScaleFrame960x720)->Unit(benchmark::kMicrosecond);

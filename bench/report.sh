@@ -4,11 +4,17 @@
 #   - the benchmark binaries of <build-dir> (ComposeFrame against a plain
 #     three-buffer select, the window host's frame conversion, LoadBmp and
 #     SaveBmp against plain buffered reads and writes of the same bytes, the
-#     undo history's memory for 100 steps and the time of one undo);
-#   - the converters against ImageMagick's convert (bench/convert_bench.sh);
-#   - paint in a real window under Xvfb: its idle CPU over ten seconds with
-#     the pointer still, and the time from a pointer move by xdotool to the
-#     frame that shows the cursor there (bench/idle_watch.cpp);
+#     write into a new file renamed over the old, the undo history's memory
+#     for 100 steps and the time of one undo);
+#   - the converters against ImageMagick and their batch form against a C
+#     floor (bench/convert_bench.sh);
+#   - dat2bmp's whole run without a display against one read and one write
+#     of the same file (bench/headless_bench.sh, bench/floor_copy.c);
+#   - paint in a real window under Xvfb beside a minimal SDL program
+#     (bench/window_bench.sh, bench/floor_sdl.c): start to first frame, CPU
+#     and peak memory while the pointer moves, the start picture left alone,
+#     the idle editor, and the time from a pointer move to the frame that
+#     shows the cursor there (bench/idle_watch.cpp);
 #   - the browser build when there is one (build-web/, or FARBIX_WEB_BUILD):
 #     the size of paint's wasm and JavaScript and paint's frames in Debian's
 #     Chromium (bench/web_bench.mjs); skipped with a note without it.
@@ -21,20 +27,14 @@ quick=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$here")
 work=$(mktemp -d)
-pid=""
-finish() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    declare -F xvfb_stop >/dev/null && xvfb_stop
-    rm -rf "$work"
-}
-trap finish EXIT
+trap 'rm -rf "$work"' EXIT
 
 if [ "$quick" == "--quick" ]; then
     bench_args=(--benchmark_min_time=0.01)
-    convert_runs=3 idle_seconds=2 moves=6
+    convert_runs=3 window_runs=1 window_seconds=2 moves=6 headless_runs=50
 else
     bench_args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
-    convert_runs=30 idle_seconds=10 moves=40
+    convert_runs=30 window_runs=5 window_seconds=5 moves=40 headless_runs=300
 fi
 
 for b in compose frame bmp undo; do
@@ -51,48 +51,18 @@ echo "running bench/convert_bench.sh" >&2
 bash "$here/convert_bench.sh" "$build" "$convert_runs" >"$work/convert.txt" 2>&1 ||
     echo "convert_bench.sh failed: $(tail -n 3 "$work/convert.txt")" >&2
 
-# paint in a real window.
+echo "running bench/headless_bench.sh" >&2
+bash "$here/headless_bench.sh" "$build" "$headless_runs" >"$work/headless.txt" 2>"$work/headless.err" ||
+    echo "headless_bench.sh failed: $(tail -n 3 "$work/headless.err")" >&2
+
+# paint in a real window beside its floor.
 window_ok=0
-if c++ -O2 -std=c++20 "$here/idle_watch.cpp" -lX11 -o "$work/idle_watch" 2>"$work/cc.err"; then
-    source "$source_dir/tests/lib/xvfb.sh"
-    if xvfb_start; then
-        mkdir "$work/run"
-        cp -r "$source_dir/dat" "$work/run/dat"
-        (cd "$work/run" && exec "$build/paint" >/dev/null 2>&1) &
-        pid=$!
-        if id=$(window_find paint 15); then
-            window_geometry "$id"
-            pointer_to $(screen_to_root 160 100)
-            sleep 0.3
-            xdotool key space   # past the start picture: the editor on its splash
-            sleep 1.5
-            pointer_to $(screen_to_root 120 160)
-            sleep 1
-            echo "idle CPU, toolbar hidden (${idle_seconds} s)" >&2
-            "$work/idle_watch" cpu "$pid" "$idle_seconds" >"$work/idle_hidden.txt"
-            xdotool key Return
-            sleep 1
-            echo "idle CPU, toolbar shown (${idle_seconds} s)" >&2
-            "$work/idle_watch" cpu "$pid" "$idle_seconds" >"$work/idle_toolbar.txt"
-            # The watched area: 12 x 12 screen pixels from the pointer's pixel,
-            # where the canvas cursor's sprite stands.
-            read -r ax ay < <(screen_to_root 120 160)
-            read -r bx by < <(screen_to_root 240 160)
-            echo "pointer to cursor, $moves moves" >&2
-            "$work/idle_watch" latency "$ax" "$ay" "$bx" "$by" $((12 * WIN_W / 320)) \
-                $((12 * WIN_H / 200)) "$moves" >"$work/latency.txt"
-            xdotool key Escape
-            for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-            wait "$pid" 2>/dev/null
-            echo "$?" >"$work/paint_exit.txt"
-            pid=""
-            window_ok=1
-        else
-            echo "paint showed no window" >&2
-        fi
-    fi
+echo "running bench/window_bench.sh" >&2
+mkdir "$work/window"
+if bash "$here/window_bench.sh" "$build" "$work/window" "$window_runs" "$window_seconds" "$moves"; then
+    window_ok=1
 else
-    echo "could not build bench/idle_watch.cpp (Xlib headers?): $(head -n 3 "$work/cc.err")" >&2
+    echo "window_bench.sh failed" >&2
 fi
 
 # The browser build.
@@ -162,7 +132,8 @@ else:
 
 frame = bench("frame.json")
 for name, label, goal in (("BM_ConvertFrame320x200", "frame conversion 320 x 200", 200.0),
-                          ("BM_ConvertFrame640x400", "frame conversion 640 x 400 (preview)", None)):
+                          ("BM_ConvertFrame640x400", "frame conversion 640 x 400 (preview)", None),
+                          ("BM_ScaleFrame960x720", "frame enlarged to 960 x 720, whole", None)):
     if name in frame:
         rows.append((label, us(frame[name]), "", "", "< 0.2 ms" if goal else "(none)",
                      met(frame[name] < goal) if goal else "-"))
@@ -200,65 +171,111 @@ for name, label in (("BM_UndoWholePictureChange", "one undo of a whole-picture c
     else:
         rows.append((label, "not measured", "", "", "<= 1/4 frame (3.6 ms)", "-"))
 
-# The converters: bench/convert_bench.sh prints "  <name>   <t> ms" per
-# command (or hyperfine's report when hyperfine is installed).
-convert_text = open(os.path.join(work, "convert.txt")).read() if os.path.exists(
-    os.path.join(work, "convert.txt")) else ""
-times = {}
-for m in re.finditer(r"^\s+(\S[^\n]*?)\s+([\d.]+) ms\s*$", convert_text, re.M):
-    times[m.group(1).strip()] = float(m.group(2))
-for m in re.finditer(r"Benchmark \d+: ([^\n]+)\n\s+Time \(mean[^:]*:\s+([\d.]+) (ms|s|us|µs)", convert_text):
-    value = float(m.group(2)) * {"ms": 1, "s": 1000, "us": 1e-3, "µs": 1e-3}[m.group(3)]
-    times[m.group(1).strip()] = value
-for ours, label in (("dat2bmp", "dat2bmp 320 x 200 (whole process)"),
-                    ("bmp2dat", "bmp2dat 320 x 200 (whole process)")):
-    mine = next((v for k, v in times.items() if k.startswith(ours + ":")), None)
-    direction = "DAT -> BMP" if ours == "dat2bmp" else "BMP -> DAT"
-    other = "raw -> 8-bit BMP" if ours == "dat2bmp" else "8-bit BMP -> raw"
-    theirs = next((v for k, v in times.items() if k.startswith("convert:") and other in k), None)
-    if mine is not None and theirs is not None:
-        rows.append((label, f"{mine:.2f} ms", f"{theirs:.2f} ms convert", f"{mine / theirs:.2f} x",
-                     "< 1 x", met(mine < theirs)))
-    else:
-        rows.append((label, "not measured", "", "", "< 1 x", "-"))
+# The converters: bench/convert_bench.sh prints its rows whole, tab-separated
+# after "row", and what the reader should know after "note".
+convert_path = os.path.join(work, "convert.txt")
+notes = []
+convert_rows = 0
+for line in (open(convert_path).read().splitlines() if os.path.exists(convert_path) else []):
+    fields = line.split("\t")
+    if fields[0] == "row" and len(fields) == 7:
+        rows.append(tuple(fields[1:]))
+        convert_rows += 1
+    elif fields[0] == "note" and len(fields) > 1:
+        notes.append(fields[1])
+if not convert_rows:
+    rows.append(("converters", "not measured", "", "", "", "-"))
 
 
-def idle(file, label):
-    path = os.path.join(work, file)
-    if not window_ok or not os.path.exists(path) or not open(path).read().strip():
-        rows.append((label, "not measured", "", "", "< 3 %", "-"))
+# dat2bmp without a display beside one read and one write of the file.
+headless_path = os.path.join(work, "headless.txt")
+headless = open(headless_path).read().split() if os.path.exists(headless_path) else []
+if "ratio" in headless:
+    mine, floor = (float(headless[headless.index(k) + 1]) for k in ("first_ms", "second_ms"))
+    rows.append(("dat2bmp 320 x 200 without a display (whole process)", f"{mine:.2f} ms",
+                 f"{floor:.2f} ms floor_copy", f"{mine / floor:.2f} x", "<= 2 x", met(mine <= 2 * floor)))
+else:
+    rows.append(("dat2bmp 320 x 200 without a display (whole process)", "not measured", "", "", "<= 2 x", "-"))
+
+# paint in a real window: bench/window_bench.sh's files, idle_watch's lines.
+window = os.path.join(work, "window")
+
+
+def lines_of(file):
+    path = os.path.join(window, file)
+    if not window_ok or not os.path.exists(path):
+        return []
+    return [line.split() for line in open(path) if line.strip()]
+
+
+def field(fields, name):
+    return float(fields[fields.index(name) + 1])
+
+
+def medians(file, name):
+    values = [field(f, name) for f in lines_of(file) if name in f]
+    return statistics.median(values) if values else None
+
+
+def beside(label, file, name, unit, scale, goal, limit):
+    mine, floor = medians(file + "_paint.txt", name), medians(file + "_floor.txt", name)
+    if mine is None or floor is None or floor <= 0:
+        rows.append((label, "not measured", "", "", f"<= {limit} x", "-"))
         return
-    fields = open(path).read().split()
-    value = float(fields[fields.index("cpu_percent") + 1])
-    rows.append((label, f"{value:.2f} %", "of one core", "", "< 3 %", met(value < 3)))
+    rows.append((label, f"{mine * scale:.{goal}f} {unit}", f"{floor * scale:.{goal}f} {unit} floor_sdl",
+                 f"{mine / floor:.2f} x", f"<= {limit} x", met(mine <= limit * floor)))
 
 
-idle("idle_hidden.txt", "paint idle CPU, toolbar hidden")
-idle("idle_toolbar.txt", "paint idle CPU, toolbar shown")
+beside("paint start to first frame", "start", "first_frame_ms", "ms", 1, 1, 1.2)
+beside("paint CPU, pointer moving", "moving", "cpu_percent", "%", 1, 2, 1.5)
+beside("paint peak memory", "moving", "peak_kb", "MB", 1 / 1024, 1, 1.5)
 
-latency_path = os.path.join(work, "latency.txt")
-seen, spawn = [], []
-if window_ok and os.path.exists(latency_path):
-    for line in open(latency_path):
-        f = line.split()
-        if f and f[0] == "move":
-            spawn.append(float(f[f.index("xdotool_ms") + 1]))
-            seen.append(float(f[f.index("seen_ms") + 1]))
+for name, label, unit, limit, goal in (("cpu_percent", "start picture left alone, CPU", "%", 1, "< 1 %"),
+                                       ("wakeups_per_s", "start picture left alone, wake-ups", "/s", 75,
+                                        "<= 75 /s")):
+    value = medians("startpic.txt", name)
+    if value is None:
+        rows.append((label, "not measured", "", "", goal, "-"))
+    else:
+        ok = value < limit if unit == "%" else value <= limit
+        rows.append((label, f"{value:.2f} {unit}", "of one core" if unit == "%" else "", "", goal, met(ok)))
+
+for file, label in (("idle_hidden.txt", "paint idle CPU, toolbar hidden"),
+                    ("idle_toolbar.txt", "paint idle CPU, toolbar shown")):
+    value = medians(file, "cpu_percent")
+    if value is None:
+        rows.append((label, "not measured", "", "", "< 3 %", "-"))
+    else:
+        rows.append((label, f"{value:.2f} %", "of one core", "", "< 3 %", met(value < 3)))
+
+
+def latencies(file):
+    seen = [field(f, "seen_ms") for f in lines_of(file) if f and f[0] == "move"]
+    return seen, sorted(v for v in seen if v >= 0)
+
+
+seen, seen_ok = latencies("latency_paint.txt")
+_, floor_seen = latencies("latency_floor.txt")
 missed = sum(1 for v in seen if v < 0)
-seen_ok = sorted(v for v in seen if v >= 0)
+
+
+def percentile(values, share):
+    return values[min(len(values) - 1, int(round(share * (len(values) - 1))))]
+
+
 if seen_ok:
-    median = statistics.median(seen_ok)
-    p90 = seen_ok[min(len(seen_ok) - 1, int(round(0.9 * (len(seen_ok) - 1))))]
-    worst = seen_ok[-1]
-    for label, value in (("pointer move to cursor shown, median", median),
-                         ("pointer move to cursor shown, 90th percentile", p90),
-                         ("pointer move to cursor shown, slowest", worst)):
-        rows.append((label, f"{value:.1f} ms", f"{value / FRAME_MS:.2f} frames", "",
-                     "<= 2 frames (28.6 ms)", met(value <= 2 * FRAME_MS)))
+    for label, pick, frames in (("pointer move to cursor shown, median", lambda v: statistics.median(v), 1),
+                                ("pointer move to cursor shown, 90th percentile", lambda v: percentile(v, 0.9), 2),
+                                ("pointer move to cursor shown, slowest", lambda v: v[-1], 2)):
+        value = pick(seen_ok)
+        reference = f"{pick(floor_seen):.1f} ms floor_sdl" if floor_seen else ""
+        rows.append((label, f"{value:.1f} ms", reference, f"{value / FRAME_MS:.2f} frames",
+                     f"<= {frames} frame{'s' if frames > 1 else ''} ({frames * FRAME_MS:.1f} ms)",
+                     met(value <= frames * FRAME_MS)))
     if missed:
         rows.append(("pointer moves never shown within 1 s", str(missed), "", "", "0", "NO"))
 else:
-    rows.append(("pointer move to cursor shown", "not measured", "", "", "<= 2 frames (28.6 ms)", "-"))
+    rows.append(("pointer move to cursor shown", "not measured", "", "", "<= 1 frame median", "-"))
 
 # The browser build: sizes before compression, and paint's frames in Chromium.
 web_path = os.path.join(work, "web.json")
@@ -282,6 +299,25 @@ else:
     rows.append(("web frames per second, drawing", f"{fps:.1f}", "70 Hz of mode 13h", f"{fps / 70:.2f} x",
                  ">= 0.95 x", met(fps >= 0.95 * 70)))
 
+# A row without a reference is set against its goal's limit (the last
+# figure of the goal in the same unit as the measure): ratio = measure / limit.
+def against_goal(row):
+    measure, suite, reference, ratio, goal, met = row
+    if ratio:
+        return row
+    units = {"us": ("time", 1e-3), "ms": ("time", 1.0), "%": ("share", 1.0), "KB": ("size", 1e3),
+             "MB": ("size", 1e6)}
+    value = re.match(r"([\d.]+) (us|ms|%|KB|MB)$", suite)
+    limits = re.findall(r"([\d.]+) (us|ms|%|KB|MB)", goal)
+    ratio = "-"
+    if value and limits and units[value.group(2)][0] == units[limits[-1][1]][0]:
+        limit = float(limits[-1][0]) * units[limits[-1][1]][1]
+        if limit > 0:
+            ratio = f"{float(value.group(1)) * units[value.group(2)][1] / limit:.2f} of goal"
+    return (measure, suite, reference, ratio, goal, met)
+
+
+rows = [against_goal(r) for r in rows]
 head = ("measure", "suite", "reference", "ratio", "goal", "met")
 widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
 line = "  ".join("-" * w for w in widths)
@@ -306,16 +342,32 @@ print("- Undo history: bench/undo_bench.cpp builds 100 steps over a picture of n
 print("  bytes the allocator handed out for them (MB of 10^6 bytes, the kept copy of the picture")
 print("  included); the undo and the step's end are timed on a step that changed every pixel and")
 print("  every colour, as opening a picture does.")
-print("- Converters: bench/convert_bench.sh, mean wall time of whole processes with piped answers,")
-print("  beside ImageMagick's convert on the same 320 x 200 picture.")
-if spawn:
-    print(f"- Idle CPU: utime + stime of paint from /proc/<pid>/stat over the wall time, pointer still")
-    print("  over the canvas, paint under Xvfb (Xvfb's own CPU not counted).")
-    print(f"- Cursor latency: {len(seen)} pointer moves by xdotool between two canvas points; after")
-    print("  xdotool has returned (the move is done in the X server), the root window's pixels at the")
-    print("  target are read with XGetImage as fast as the server answers until they change; the time")
-    print("  to that first changed read is the latency (frames at 70 Hz). xdotool itself took a median")
-    print(f"  of {statistics.median(spawn):.1f} ms to start and move the pointer, not counted above.")
+print("- Converters: bench/convert_bench.sh, whole processes started directly by bench/pair_run.c")
+print("  (the commands of a measure take turns round after round, no shell in between), median wall")
+print("  times: one 320 x 200 picture with piped answers beside ImageMagick (convert-im6.q16) doing")
+print("  the same without losing an index (checked); batches of pictures in one process beside the")
+print("  C floor bench/floor_convert.c (one read and one write per file, the same bytes, checked) on")
+print("  as many processes, into new files (the outputs removed before each run, not timed) and over")
+print("  the files of the run before.")
+print("- A row without a reference is set against its goal: its ratio is the measure over the goal's limit.")
+for note in notes:
+    print(f"- note: {note}")
+print("- dat2bmp without a display: bench/headless_bench.sh, whole processes started by bench/idle_watch.cpp")
+print("  in turn with bench/floor_copy.c (one read of the DAT file, one write), medians of the wall times.")
+if window_ok:
+    starts = len(lines_of("start_paint.txt"))
+    print("- Windows: bench/window_bench.sh, paint and bench/floor_sdl.c (a minimal SDL program showing a")
+    print("  320 x 200 frame in a 960 x 720 window at 70 Hz) in turn under one Xvfb, medians over the runs.")
+    print(f"  Start to first frame ({starts} starts each): from fork until a poll of the root window shows")
+    print("  the window's area no longer black. CPU: utime + stime from /proc/<pid>/stat over the wall time")
+    print("  (Xvfb's own CPU not counted), while xdotool moves the pointer 100 times a second over the window")
+    print("  (paint in its editor, toolbar hidden); idle CPU the same with the pointer still over the canvas.")
+    print("  Peak memory: VmHWM at the end of the pointer's moves. Wake-ups: the voluntary context switches")
+    print("  of all the process's threads, a second.")
+    print(f"- Cursor latency: {len(seen)} pointer moves (XWarpPointer and XSync: the move is done in the")
+    print("  server) between two canvas points, 200 ms and a varying share of a frame apart; then the root")
+    print("  window's pixels at the target are read with XGetImage as fast as the server answers until they")
+    print("  change; the time to that first changed read is the latency (frames at 70 Hz).")
 if web_note:
     print(f"- Browser build: skipped ({web_note}).")
 else:
@@ -325,7 +377,7 @@ else:
     print("  (editor pass, compositor, frame conversion and putImageData), from the page's counters,")
     print(f"  over {web['idle']['frames']} frames with the pointer still and {web['drawing']['frames']} frames of a stroke moved")
     print(f"  once a frame; the page opened to the start picture in {web['start_picture_ms']} ms.")
-exit_file = os.path.join(work, "paint_exit.txt")
-if window_ok and os.path.exists(exit_file) and open(exit_file).read().strip() != "0":
-    print(f"note: paint ended with exit code {open(exit_file).read().strip()} after the measurements")
+exits = [f[0] for f in lines_of("paint_exit.txt")]
+if any(code != "0" for code in exits):
+    print(f"note: paint ended with exit codes {' '.join(exits)} after the measurements")
 PY

@@ -309,8 +309,9 @@ int ConsoleReadKey() {
     for (;;) {
         int character = TakeKeyCharacter();
         if (character >= 0) return character;
-        // Nothing can ever come: no keyboard of the host's, and standard input not ours.
-        if (!HostHasKeyboard() && !InputReadable()) return 13;
+        // Nothing can ever come: no keyboard of the host's, and standard input
+        // not ours (asked first: the host may open its display to answer).
+        if (!InputReadable() && !HostHasKeyboard()) return 13;
         int key = WaitForInputKey();
         if (key == InputEnded) return 13;
         if (key >= 0) return KeyCharacterOf(uint16_t(key));
@@ -331,7 +332,7 @@ std::string ConsoleReadLine() {
             TakeKeyCharacter();
             if (Keyboard.hasHeldScan) Keyboard.hasHeldScan = 0;
             key = word;
-        } else if (!HostHasKeyboard() && !InputReadable()) {
+        } else if (!InputReadable() && !HostHasKeyboard()) {
             return line;
         } else {
             key = WaitForInputKey();

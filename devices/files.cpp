@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -310,17 +312,54 @@ static int MoveToNewName(const char* temp, const char* target) {
 #endif
 }
 
+// Blocks every signal while it lives, so that none comes between a file's
+// creation and the note of its name.
+struct SignalsHeld {
+    sigset_t previous;
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &previous);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+};
+
+// Links the unnamed file in under the target's name; a name taken meanwhile
+// is replaced where that is allowed, by way of a temporary name beside it.
+static int LinkUnnamed(const WholeFile& out) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fileno(out.file));
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, out.target.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != EEXIST || !out.mayReplace) return errno;
+    for (unsigned attempt = 0; attempt < 100; attempt++) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%06x", unsigned(std::rand()) & 0xFFFFFF);
+        const std::string temp = DirectoryOf(out.target) + out.prefix + suffix;
+        SignalsHeld held;
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) continue;
+            return errno;
+        }
+        if (std::rename(temp.c_str(), out.target.c_str()) == 0) return 0;
+        int error = errno;
+        unlink(temp.c_str());
+        return error;
+    }
+    return EEXIST;
+}
+
 int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tempPrefix,
-                   bool mayReplace) {
+                   bool mayReplace, uint64_t bytes) {
     out = WholeFile{};
     out.mayReplace = mayReplace;
+    out.prefix = tempPrefix;
     if (linuxPath.empty()) return ENOENT;
     // An existing target decides the new file's permissions; one without any
     // write permission is a read-only file, which is never replaced.
     mode_t keep = 0666;
     struct stat existing;
     if (!mayReplace && lstat(linuxPath.c_str(), &existing) == 0) return EEXIST;
-    if (stat(linuxPath.c_str(), &existing) == 0) {
+    const bool exists = stat(linuxPath.c_str(), &existing) == 0;
+    if (exists) {
         if (S_ISDIR(existing.st_mode)) return EISDIR;
         if (!S_ISREG(existing.st_mode)) return EACCES;
         if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
@@ -330,28 +369,39 @@ int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tem
     }
     out.mode = keep & ~Umask();
     out.target = linuxPath;
+    const std::string directory = DirectoryOf(linuxPath);
 
-    std::string temp = DirectoryOf(linuxPath) + tempPrefix + "XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    // No signal comes between the file's creation and the note of its name.
-    sigset_t all, previous;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous);
-    int fd = mkstemp(name.data());
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0) NoteTempFile(name.data());
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (fd < 0) return error;
-    out.temp = name.data();
+    // A new name: an unnamed file, which leaves nothing behind when the
+    // program ends half-way. It is linked in through /proc.
+    int fd = -1;
+    if (!exists && access("/proc/self/fd", X_OK) == 0) {
+        fd = open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, out.mode);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+        out.unnamed = fd >= 0;
+    }
+    if (fd < 0) {
+        std::string temp = directory + tempPrefix + "XXXXXX";
+        std::vector<char> name(temp.begin(), temp.end());
+        name.push_back('\0');
+        SignalsHeld held;
+        fd = mkstemp(name.data());
+        if (fd < 0) return errno;
+        NoteTempFile(name.data());
+        out.temp = name.data();
+    }
     out.file = fdopen(fd, "wb");
     if (!out.file) {
-        error = errno;
+        int error = errno;
         close(fd);
-        unlink(name.data());
-        ForgetThisTempFile(name.data());
+        if (!out.temp.empty()) {
+            unlink(out.temp.c_str());
+            ForgetThisTempFile(out.temp);
+        }
         return error;
     }
+    size_t size = size_t(std::min<uint64_t>(bytes, 4u << 20));
+    if (size > 0) out.buffer.reset(new (std::nothrow) char[size]);
+    if (out.buffer) setvbuf(out.file, out.buffer.get(), _IOFBF, size);
     NoteFileOpen(out.file);
     return 0;
 }
@@ -364,14 +414,21 @@ void PutWholeFile(WholeFile& out, const void* bytes, size_t count) {
 
 int EndWholeFile(WholeFile& out) {
     if (!out.file) return out.error ? out.error : EBADF;
-    if (out.error == 0 && fchmod(fileno(out.file), out.mode) != 0) out.error = errno;
+    if (out.error == 0 && std::fflush(out.file) != 0) out.error = errno ? errno : EIO;
+    if (out.error == 0 && out.unnamed) {
+        out.error = LinkUnnamed(out);   // while it is open
+    } else if (out.error == 0 && fchmod(fileno(out.file), out.mode) != 0) {
+        out.error = errno;
+    }
     NoteFileClosed(out.file);
     errno = 0;
     if (std::fclose(out.file) != 0 && out.error == 0) out.error = errno ? errno : EIO;
     out.file = nullptr;
-    if (out.error == 0 && out.mayReplace && std::rename(out.temp.c_str(), out.target.c_str()) != 0)
-        out.error = errno;
-    if (out.error == 0 && !out.mayReplace) out.error = MoveToNewName(out.temp.c_str(), out.target.c_str());
+    out.buffer.reset();
+    if (out.unnamed) return out.error;
+    if (out.error == 0)
+        out.error = out.mayReplace ? (std::rename(out.temp.c_str(), out.target.c_str()) == 0 ? 0 : errno)
+                                   : MoveToNewName(out.temp.c_str(), out.target.c_str());
     if (out.error != 0) unlink(out.temp.c_str());
     ForgetThisTempFile(out.temp);
     return out.error;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // The first call of every program's main: each of the descriptors 0, 1 and
@@ -54,26 +55,31 @@ FILE* CreateOrStop(const std::string& dosName);
 void CloseFilesLeftOpen();
 
 // --- files that appear whole or not at all ----------------------------------
-// The bytes go to a new temporary file in the target's directory, named
-// "<prefix>XXXXXX"; only when every byte was written and the file closed is
-// it renamed over the target. On any failure the temporary file is removed
-// and an earlier file of the target's name is left exactly as it was.
+// A file of a new name is written unnamed (O_TMPFILE) in the target's
+// directory and linked in under the name when complete; one that replaces
+// a file, or where the file system cannot do that, goes to a new temporary
+// file "<prefix>XXXXXX" beside the target, renamed over it when complete.
+// On any failure nothing is left behind, and an earlier file of the
+// target's name stays exactly as it was.
 struct WholeFile {
     FILE* file = nullptr;
-    int error = 0;              // the first failure, an errno value; 0 while all is well
-    mode_t mode = 0;            // the permissions the file gets
-    bool mayReplace = true;     // an existing target may be replaced
-    std::string target, temp;   // Linux paths
+    int error = 0;                   // the first failure, an errno value; 0 while all is well
+    mode_t mode = 0;                 // the permissions the file gets
+    bool mayReplace = true;          // an existing target may be replaced
+    bool unnamed = false;            // written without a name, linked in at the end
+    std::string target, temp;        // Linux paths (temp: the named temporary file)
+    std::string prefix;              // of the temporary names beside the target
+    std::unique_ptr<char[]> buffer;  // the stream's buffer: the whole file in one write where it fits
 };
 
-// Checks the target and creates the temporary file; 0, or the errno of the
+// Checks the target and creates the file to write; 0, or the errno of the
 // refusal (nothing is then created):
 //   ENOENT  an empty name, or a directory that does not exist;
 //   EISDIR  a directory of the target's name;
 //   EACCES  an existing target that is not a regular file, or has no write
 //           permission at all (a read-only file, refused also for root, as
 //           DOS refused it), or a directory that refuses a new file;
-//   others  of stat or mkstemp (ENOTDIR, ENAMETOOLONG, ...).
+//   others  of stat, open or mkstemp (ENOTDIR, ENAMETOOLONG, ...).
 // The new file gets the read and write bits of an existing target as the
 // umask allows them ((mode & 0666) & ~umask; never execute, set-user-ID,
 // set-group-ID or sticky), else 0666 & ~umask.
@@ -81,14 +87,16 @@ struct WholeFile {
 // directory, a link, even one that leads nowhere) is EEXIST here, and a file
 // that appears there while the bytes are written is EEXIST at the end: the
 // finished file only takes a name that is still free.
-// The temporary file's name is noted (NoteTempFile) until EndWholeFile.
+// `bytes` is the file's length where it is known: a buffer of that length
+// (at most 4 MB) lets the bytes go out with one call.
+// A named temporary file is noted (NoteTempFile) until EndWholeFile.
 int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tempPrefix,
-                   bool mayReplace = true);
+                   bool mayReplace = true, uint64_t bytes = 0);
 // Writes bytes after a successful begin; a failure is kept in out.error and
 // makes the later writes do nothing.
 void PutWholeFile(WholeFile& out, const void* bytes, size_t count);
-// Closes the temporary file and renames it over the target; 0, or the errno
-// of the first failure (the temporary file then removed).
+// Puts the file in place under the target's name; 0, or the errno of the
+// first failure (the file then removed).
 int EndWholeFile(WholeFile& out);
 
 // The temporary file being written, kept in a fixed buffer so that a signal

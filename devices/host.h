@@ -9,20 +9,27 @@
 // host's polls below, so a new host needs nothing but these procedures.
 //
 // One host is linked into each binary, and it implements every procedure
-// below except the frame conversion (frame.cpp), the exit work and the end
-// on a noted signal (exitwork.cpp), which all share:
+// below except the frame conversion and enlargement (frame.cpp), the exit
+// work and the end on a noted signal (exitwork.cpp), which all share:
 //   host_sdl.cpp     the programs' host: an SDL window when a display can be
-//                    opened at start, else headless (no window, no mouse,
-//                    keys only from standard input); a window that fails
-//                    later falls back to headless.
+//                    opened, else headless (no window, no mouse, keys only
+//                    from standard input); a window that fails later falls
+//                    back to headless. SDL is loaded only when the display
+//                    is first needed (a graphics frame, the mouse, the
+//                    window's keyboard), so a program that shows no window
+//                    never loads a display library.
 //   host_script.cpp  the test binaries' host: mouse states and key words are
 //                    given by the test as steps, one applied at every
 //                    present and at every poll of a wait (script.h).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
-// Chooses the host: a window when a display can be opened, else headless.
-// The window itself opens when the first graphics frame is presented.
+// Chooses the host: a window when a display is named (DISPLAY or
+// WAYLAND_DISPLAY), else headless. The display is opened when it is first
+// needed; one that cannot be opened says why on standard error (one line)
+// and the program goes on headless. The window itself opens when the first
+// graphics frame is presented.
 void HostStart(const char* title);
 
 // Shows the current display (mode 13h or 100h frame through the colour
@@ -52,14 +59,30 @@ bool HostMayTakeTerminal();
 // read ends with what was typed so far.
 bool HostHasKeyboard();
 
+// Is there a pointing device: the window's pointer when the display can be
+// opened (the programs' host opens it here), the script's always.
+bool HostHasMouse();
+
+// The host's clock in milliseconds, for waits that count time: real time in
+// the programs' host; in the scripted host one millisecond per wait that
+// applied a step, so a test's steps are the clock's ticks.
+uint64_t HostMilliseconds();
+
+// One poll of a waiting loop that counts time: presents the screen when it
+// changed, then sleeps until HostMilliseconds() reaches the moment or
+// window input comes (pumped before it returns), whichever is first. The
+// scripted host applies its next step instead.
+void HostIdleUntil(uint64_t moment);
+
 // One poll of the console's wait for a key; the console calls it again and
 // again until a key comes. readInput, given only while standard input is
 // read, takes the next key from standard input waiting at most the given
 // milliseconds for its first byte, and answers a key word, -1 for none, or
 // another negative value that is passed back as it is. The host returns
 // that answer, or -1 when no key came from standard input.
-//   window:   shows and pumps (HostIdle(0)), then reads waiting up to 10 ms;
-//             not reading, it sleeps 5 ms (HostIdle(5)) instead.
+//   window:   shows and pumps (HostIdle(0)), then reads waiting up to 10 ms
+//             (50 ms while no window is open yet); not reading, it sleeps
+//             5 ms (HostIdle(5)) instead.
 //   headless: the same, waiting up to 50 ms.
 //   scripted: reads without waiting; when that gave no key, applies the
 //             next step (HostIdle(1)).
@@ -97,8 +120,38 @@ void ConvertFrame(const uint8_t* indices, int count, const uint8_t dac[256][3],
 // call's, converts its frame into out (room for 640 x 400 pixels), gives
 // its size and returns true; otherwise returns false and leaves out alone.
 bool ConvertFrameIfChanged(uint32_t* out, int& width, int& height);
-// Makes the next ConvertFrameIfChanged convert whatever is shown.
+// The same test, converting only the rows that differ from what the last
+// call (of either) saw: rows firstRow..lastRow of out are new, the others
+// keep what out held. Every row when the mode or colour table changed.
+bool ConvertChangedRows(uint32_t* out, int& width, int& height, int& firstRow, int& lastRow);
+// Makes the next ConvertFrameIfChanged or ConvertChangedRows convert
+// whatever is shown.
 void ForgetConvertedFrame();
+
+// The enlargement of a converted frame to a drawn area, in one pass: the
+// same picture as enlarging by whole factors with nearest-neighbour
+// sampling and drawing that with linear filtering to the drawn size, so
+// every row (and column) comes out the same size. Per axis, a plan says
+// for each drawn pixel which frame pixel it shows and how much of the next
+// one is mixed in.
+struct ScaleStep {
+    uint16_t from;    // the frame pixel
+    uint16_t weight;  // of frame pixel from + 1, in 256ths (0: from alone)
+};
+// The whole factor of the nearest-neighbour step: the least that reaches
+// the drawn size, 1 to 8.
+int WholeFactor(int source, int drawn);
+// Fills steps[0 .. drawn - 1] for an axis of source pixels drawn over drawn.
+void PlanScale(int source, int drawn, ScaleStep* steps);
+// The drawn rows first..last that show any of frame rows firstRow..lastRow
+// (first > last when none), the rows to draw again when those changed.
+void DrawnRowsShowing(const ScaleStep* rows, int drawnHeight, int firstRow, int lastRow, int& first, int& last);
+// Draws rows firstRow..lastRow of the drawn area (their plans in rows, the
+// columns' in columns) from the converted frame into out, whose rows are
+// outPitch pixels apart; lines is room for 2 x drawnWidth pixels.
+void ScaleRows(const uint32_t* frame, int frameWidth, const ScaleStep* columns, int drawnWidth,
+               const ScaleStep* rows, int firstRow, int lastRow, uint32_t* out, size_t outPitch,
+               uint32_t* lines);
 
 // Thrown by the scripted host's ExitProgram.
 struct ProgramExit {

@@ -74,12 +74,19 @@ void HostIdle(int) {
     ApplyNextStep("wait");
 }
 
+// Every wait is one millisecond of the script's clock.
+uint64_t HostMilliseconds() { return script.idles; }
+
+void HostIdleUntil(uint64_t) { HostIdle(1); }
+
 // A test never takes or reads the terminal it runs in; its typed input is
 // a pipe (ScriptSetInput).
 bool HostMayTakeTerminal() { return false; }
 
-// The script's key words are the keyboard.
+// The script's key words are the keyboard, its mouse states the mouse
+// (which a test may take away).
 bool HostHasKeyboard() { return true; }
+bool HostHasMouse() { return Mouse.present != 0; }
 
 // Standard input first, without waiting; a step only when it gave no key.
 int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {

@@ -309,6 +309,26 @@ void HostIdle(int milliseconds) {
 bool HostMayTakeTerminal() { return false; }
 bool HostHasKeyboard() { return true; }
 
+// The page's pointer is always there.
+bool HostHasMouse() { return true; }
+
+uint64_t HostMilliseconds() { return uint64_t(Now()); }
+
+// Sleeps towards the moment a frame at a time at most, so the page's
+// callbacks run and a key comes in; the caller polls again until then.
+void HostIdleUntil(uint64_t moment) {
+    EndOnNotedSignal();
+    double now = Now();
+    if (now >= host.nextFrame) {
+        ShowDisplay();
+        host.nextFrame = now + FramePeriod;
+    }
+    double wait = double(moment) - now;
+    if (wait > FramePeriod) wait = FramePeriod;
+    Sleep(wait > 0 ? wait : 0);
+    HostPump();
+}
+
 int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
     HostIdle(0);
     int key = readInput ? readInput(0) : -1;

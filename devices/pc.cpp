@@ -149,7 +149,7 @@ void MouseReset() { HostPump(); }
 
 bool MouseDetect() {
     HostPump();
-    return Mouse.present != 0;
+    return HostHasMouse();
 }
 
 uint16_t MouseButtons() {

@@ -24,6 +24,13 @@ constexpr uint16_t PlainTick = 1;
 constexpr uint16_t SwappedTick = 900;
 constexpr uint16_t CycleTick = 1800;
 
+// Ticks from tick to the next one that changes the colours.
+static uint16_t TicksToNextBlink(uint16_t tick) {
+    if (tick < PlainTick) return uint16_t(PlainTick - tick);
+    if (tick < SwappedTick) return uint16_t(SwappedTick - tick);
+    return uint16_t(CycleTick - tick + PlainTick);
+}
+
 // Reads a DAT picture to the picture's top-left corner; pixels beyond
 // 640 x 400 do not fit and are dropped.
 void LoadStartPicture(const std::string& name) {
@@ -42,12 +49,19 @@ void ShowStartPicture() {
     DacRead(StartPalette);
     uint16_t tick = 0;
     int variant = 0;
+    // One tick for every millisecond of the host's clock since the start,
+    // however many passed in a wait: the wait sleeps until the next tick
+    // that changes the colours, or until a key comes.
+    const uint64_t start = HostMilliseconds();
+    uint64_t counted = 0;
     for (;;) {
-        Delay(1);
-        tick++;
-        if (tick == PlainTick) ApplyPaletteVariant(0);
-        if (tick == SwappedTick) ApplyPaletteVariant(1);
-        if (tick == CycleTick) tick = 0;
+        HostIdleUntil(start + counted + TicksToNextBlink(tick));
+        for (const uint64_t elapsed = HostMilliseconds() - start; counted < elapsed; counted++) {
+            tick++;
+            if (tick == PlainTick) ApplyPaletteVariant(0);
+            if (tick == SwappedTick) ApplyPaletteVariant(1);
+            if (tick == CycleTick) tick = 0;
+        }
         if (ConsoleKeyPressed()) {
             const int ch = ConsoleReadKey();
             DropHeldScanCode(ch);

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "devices/files.h"
+#include "formats/fileio.h"
 
 // Visits the header's fields in file order with the offset of each; the
 // field's type gives its width (2 or 4 bytes), so the offsets follow.
@@ -53,10 +54,16 @@ void BmpHeaderToBytes(const BmpHeader& h, uint8_t* b) {
     });
 }
 
-void ReadBmpHeader(FILE* file, BmpHeader& header) {
+int ReadBmpHeaderFrom(FILE* file, BmpHeader& header) {
     uint8_t bytes[BmpHeaderBytes];
-    ReadOrStop(file, bytes, sizeof bytes);
+    if (int result = ReadFileBytes(file, bytes, sizeof bytes)) return result;
     BmpHeaderFromBytes(bytes, header);
+    return 0;
+}
+
+void ReadBmpHeader(FILE* file, BmpHeader& header) {
+    if (!file) RunError(103);
+    StopOnReadFailure(ReadBmpHeaderFrom(file, header));
 }
 
 void BmpPaletteFromBytes(const uint8_t* bytes, Palette& palette) {
@@ -76,10 +83,16 @@ void BmpPaletteToBytes(const Palette& palette, uint8_t* bytes) {
     }
 }
 
-void ReadBmpPalette(FILE* file, Palette& palette) {
+int ReadBmpPaletteFrom(FILE* file, Palette& palette) {
     uint8_t bytes[BmpPaletteBytes];
-    ReadOrStop(file, bytes, sizeof bytes);
+    if (int result = ReadFileBytes(file, bytes, sizeof bytes)) return result;
     BmpPaletteFromBytes(bytes, palette);
+    return 0;
+}
+
+void ReadBmpPalette(FILE* file, Palette& palette) {
+    if (!file) RunError(103);
+    StopOnReadFailure(ReadBmpPaletteFrom(file, palette));
 }
 
 BmpHeader MakeBmpHeader(uint32_t width, uint32_t height) {
@@ -132,7 +145,9 @@ int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
     // A size the header cannot hold is refused before anything is made.
     if (!BmpSizeFits(width, height)) return EFBIG;
     WholeFile out;
-    int error = BeginWholeFile(out, linuxPath, ".bmpsave.", mayReplace);
+    uint32_t padding = BmpRowPadding(width);
+    int error = BeginWholeFile(out, linuxPath, ".bmpsave.", mayReplace,
+                               BmpPixelOffset + uint64_t(width + padding) * height);
     if (error != 0) return error;
 
     uint8_t header[BmpHeaderBytes];
@@ -145,7 +160,6 @@ int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
     BmpPaletteToBytes(entries, paletteBytes);
     PutWholeFile(out, paletteBytes, sizeof paletteBytes);
 
-    uint32_t padding = BmpRowPadding(width);
     const uint8_t zeros[4] = {};
     for (uint32_t k = 0; k < height && out.error == 0; k++) {
         const uint8_t* row = pixels + size_t(height - 1 - k) * stride;

@@ -15,9 +15,11 @@
 // What the programs share from here:
 //   - BmpHeaderFromBytes / BmpHeaderToBytes: the 54 bytes to and from the
 //     record, byte by byte (no struct layout is relied on); ReadBmpHeader:
-//     the same from an open file, for the programs that stop on a failure.
+//     the same from an open file, for the programs that stop on a failure,
+//     and ReadBmpHeaderFrom, which returns what failed (formats/fileio.h).
 //   - BmpPaletteFromBytes / BmpPaletteToBytes: the 1024 palette bytes to and
-//     from a Palette, as they stand; ReadBmpPalette: from an open file.
+//     from a Palette, as they stand; ReadBmpPalette / ReadBmpPaletteFrom:
+//     from an open file, stopping or returning.
 //   - MakeBmpHeader: the header both writers store for W x H.
 //   - BmpFirstFailedCheck: the readers' four check groups in their order.
 //   - BmpPlacesOf: where a reader takes palette and rows from, after how far
@@ -63,8 +65,11 @@ void BmpHeaderFromBytes(const uint8_t* bytes, BmpHeader& header);
 void BmpHeaderToBytes(const BmpHeader& header, uint8_t* bytes);
 
 // Reads the header at the file's position (the start, for a file just
-// opened) with ReadOrStop: a file shorter than the header stops the program
-// with run-time error 100.
+// opened): 0, FileCutShort for a file shorter than the header, or the errno
+// of the failed read.
+int ReadBmpHeaderFrom(FILE* file, BmpHeader& header);
+// The same, stopping the program on a failure (run-time error 100 for a
+// file shorter than the header).
 void ReadBmpHeader(FILE* file, BmpHeader& header);
 
 // The palette's 1024 bytes (blue, green, red, reserved per entry) to and
@@ -73,8 +78,9 @@ void ReadBmpHeader(FILE* file, BmpHeader& header);
 void BmpPaletteFromBytes(const uint8_t* bytes, Palette& palette);
 void BmpPaletteToBytes(const Palette& palette, uint8_t* bytes);
 
-// Reads the 1024 palette bytes at the file's position with ReadOrStop (a
-// short file stops with run-time error 100).
+// Reads the 1024 palette bytes at the file's position: returning what
+// failed, or stopping (a short file stops with run-time error 100).
+int ReadBmpPaletteFrom(FILE* file, Palette& palette);
 void ReadBmpPalette(FILE* file, Palette& palette);
 
 // Row padding P = (4 - W mod 4) mod 4.
@@ -136,12 +142,12 @@ BmpPlaces BmpPlacesOf(const BmpHeader& header, bool paletteAsHeaderSays, bool ro
 //     height - 1 - k, followed by P padding bytes which are the first P bytes
 //     of that same row when padWithRowStart is true (as dat2bmp does) and
 //     zeros otherwise.
-// The bytes go to a new temporary file ".bmpsave.XXXXXX" in the target's
-// directory, which is renamed over the target only after every byte was
-// written and the file closed (BeginWholeFile and EndWholeFile, with their
-// refusals and the permissions the file gets); on any failure the temporary
-// file is removed and an existing target is left exactly as it was. A size
-// that BmpSizeFits refuses is EFBIG before anything is made.
+// The file appears under its name only when every byte is written (devices/
+// files.h WholeFile: unnamed and linked in for a new name, through a
+// temporary file ".bmpsave.XXXXXX" beside one it replaces, with their
+// refusals and the permissions the file gets); on any failure nothing is
+// left behind and an existing target is left exactly as it was. A size that
+// BmpSizeFits refuses is EFBIG before anything is made.
 // With mayReplace false nothing that stands under the name is ever
 // replaced, not even a file that appears while the bytes are written: the
 // finished file takes the name only if it is still free, else EEXIST.

@@ -4,10 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 
 #include "devices/files.h"
+#include "formats/fileio.h"
 
 void DatHeaderFromBytes(const uint8_t* bytes, uint16_t& maxX, uint16_t& maxY) {
     maxX = uint16_t(bytes[0] | bytes[1] << 8);
@@ -41,14 +43,15 @@ bool FileExists(const std::string& dosName) {
     return true;
 }
 
-void ReadDat(const std::string& dosName, DatPicture& picture) {
-    FILE* file = OpenReadOrStop(dosName);
-    ReadDatHeader(file, picture.maxX, picture.maxY);
+int ReadDatFrom(FILE* file, DatPicture& picture) {
+    uint8_t header[DatHeaderBytes];
+    if (int result = ReadFileBytes(file, header, sizeof header)) return result;
+    DatHeaderFromBytes(header, picture.maxX, picture.maxY);
     uint64_t count = uint64_t(picture.maxX + 1) * uint64_t(picture.maxY + 1);
-    // A header that promises more pixels than the file holds would end in
-    // error 100 while reading anyway; stop before reserving room for them.
+    // A header that promises more pixels than the file holds would end cut
+    // short while reading anyway; say so before reserving room for them.
     long long held = DatPixelBytesHeld(file);
-    if (held >= 0 && uint64_t(held) < count) RunError(100);
+    if (held >= 0 && uint64_t(held) < count) return FileCutShort;
     // Where the size cannot be told, the pixels grow with what arrives.
     constexpr uint64_t Chunk = 1 << 20;
     picture.pixels.clear();
@@ -57,24 +60,33 @@ void ReadDat(const std::string& dosName, DatPicture& picture) {
         for (uint64_t done = 0; done < count;) {
             uint64_t step = count - done < Chunk ? count - done : Chunk;
             picture.pixels.resize(done + step);
-            ReadOrStop(file, picture.pixels.data() + done, step);
+            if (int result = ReadFileBytes(file, picture.pixels.data() + done, step)) return result;
             done += step;
         }
     } catch (const std::bad_alloc&) {
-        RunError(203);
+        return ENOMEM;
     }
+    return 0;
+}
+
+void ReadDat(const std::string& dosName, DatPicture& picture) {
+    FILE* file = OpenReadOrStop(dosName);
+    StopOnReadFailure(ReadDatFrom(file, picture));
     CloseOrStop(file);
 }
 
-void StartDatFile(const std::string& dosName, uint16_t maxX, uint16_t maxY, WholeFile& out) {
-    int error = BeginWholeFile(out, DosCreatePath(dosName), ".datsave.");
-    if (error != 0) RunError(CreateErrorCode(dosName, error));
-    uint8_t bytes[DatHeaderBytes];
-    DatHeaderToBytes(maxX, maxY, bytes);
-    PutWholeFile(out, bytes, sizeof bytes);
+// Begins the file at the Linux path and writes the header: 0 or the errno.
+static int BeginDatFile(const std::string& linuxPath, const DatPicture& picture, WholeFile& out) {
+    uint64_t count = uint64_t(picture.maxX + 1) * uint64_t(picture.maxY + 1);
+    if (int error = BeginWholeFile(out, linuxPath, ".datsave.", true, DatHeaderBytes + count)) return error;
+    uint8_t header[DatHeaderBytes];
+    DatHeaderToBytes(picture.maxX, picture.maxY, header);
+    PutWholeFile(out, header, sizeof header);
+    return 0;
 }
 
-void FinishDatFile(WholeFile& out, const DatPicture& picture) {
+// Writes the pixels after the header and puts the file in place: 0 or the errno.
+static int EndDatFile(const DatPicture& picture, WholeFile& out) {
     uint64_t count = uint64_t(picture.maxX + 1) * uint64_t(picture.maxY + 1);
     uint64_t held = picture.pixels.size() < count ? picture.pixels.size() : count;
     PutWholeFile(out, picture.pixels.data(), held);
@@ -85,12 +97,26 @@ void FinishDatFile(WholeFile& out, const DatPicture& picture) {
         PutWholeFile(out, zeros, step);
         left -= step;
     }
-    int error = EndWholeFile(out);
-    if (error != 0) RunError(RunErrorCode(error, true));
+    return EndWholeFile(out);
+}
+
+int WriteDatFile(const std::string& linuxPath, const DatPicture& picture) {
+    WholeFile out;
+    if (int error = BeginDatFile(linuxPath, picture, out)) return error;
+    return EndDatFile(picture, out);
 }
 
 void WriteDat(const std::string& dosName, const DatPicture& picture) {
-    WholeFile out;
-    StartDatFile(dosName, picture.maxX, picture.maxY, out);
-    FinishDatFile(out, picture);
+    int error = WriteDatFile(DosCreatePath(dosName), picture);
+    if (error != 0) RunError(CreateErrorCode(dosName, error));
+}
+
+void StartDatFile(const std::string& dosName, const DatPicture& picture, WholeFile& out) {
+    int error = BeginDatFile(DosCreatePath(dosName), picture, out);
+    if (error != 0) RunError(CreateErrorCode(dosName, error));
+}
+
+void FinishDatFile(const std::string& dosName, const DatPicture& picture, WholeFile& out) {
+    int error = EndDatFile(picture, out);
+    if (error != 0) RunError(CreateErrorCode(dosName, error));
 }

@@ -9,8 +9,11 @@
 //     the two words; ReadDatHeader: the same from an open file's position,
 //     stopping the program through RunError on a failure.
 //   - DatPixelBytesHeld: how many pixel bytes a file holds behind its header.
-//   - ReadDat / WriteDat: a whole picture; StartDatFile / FinishDatFile:
-//     WriteDat in its two steps, for a writer that says something between.
+//   - ReadDat / WriteDat: a whole picture, by DOS name, stopping on a
+//     failure; ReadDatFrom / WriteDatFile: the same returning what failed
+//     (formats/fileio.h), which the stopping forms call; StartDatFile /
+//     FinishDatFile: WriteDat in its two steps, for a writer that says
+//     something between them.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -43,24 +46,34 @@ long long DatPixelBytesHeld(FILE* file);
 // reading (DosOpenRead): a directory, a FIFO or a device does not exist here.
 bool FileExists(const std::string& dosName);
 
-// Reads the header and every pixel. A file shorter than its header says ends
-// the program with run-time error 100; a file that cannot be opened with the
-// error of its open. Bytes after the last pixel are not read.
+// Reads the header and every pixel from the file's position: 0, or what
+// failed (formats/fileio.h): FileCutShort for a file shorter than its
+// header says, ENOMEM when there is no room for the pixels, the errno of a
+// failed read. Bytes after the last pixel are not read.
+int ReadDatFrom(FILE* file, DatPicture& picture);
+
+// ReadDatFrom on the named file, which stays closed: a file shorter than
+// its header says ends the program with run-time error 100, one that cannot
+// be opened with the error of its open, no room with 203.
 void ReadDat(const std::string& dosName, DatPicture& picture);
 
-// Creates (or replaces) the file with header and pixels, whole or not at
-// all: the bytes go to a temporary file ".datsave.XXXXXX" beside it, renamed
-// over the name when complete (devices/files.h WholeFile), so a failure
-// leaves an earlier file of the name as it was and no partial file. Pixels
-// the picture lacks are written as index 0. A failure ends the program
-// through RunError: a name that cannot be created with CreateErrorCode, a
-// failed write (a full disk, the file-size limit) with RunErrorCode.
+// Creates (or replaces) the file at the Linux path with header and pixels,
+// whole or not at all (devices/files.h WholeFile: unnamed and linked in for
+// a new name, through a temporary file ".datsave.XXXXXX" beside one it
+// replaces), so a failure leaves an earlier file of the name as it was and
+// nothing else. Pixels the picture lacks are written as index 0. 0, or the
+// errno of the failing step.
+int WriteDatFile(const std::string& linuxPath, const DatPicture& picture);
+
+// WriteDatFile at the DOS name's path; a failure ends the program through
+// RunError (CreateErrorCode): a name that cannot be created, a failed write
+// (a full disk, the file-size limit: 101).
 void WriteDat(const std::string& dosName, const DatPicture& picture);
 
-// WriteDat in two steps. StartDatFile makes the temporary file and writes
-// the header, so a refused name stops the program here (CreateErrorCode);
-// FinishDatFile writes the pixels and puts the file in place, or stops with
-// RunErrorCode and no file. A run-time error stop between them removes
-// the temporary file too.
-void StartDatFile(const std::string& dosName, uint16_t maxX, uint16_t maxY, WholeFile& out);
-void FinishDatFile(WholeFile& out, const DatPicture& picture);
+// WriteDat in two steps. StartDatFile begins the file and writes the
+// header, so a refused name stops the program here; FinishDatFile writes
+// the pixels and puts the file in place, or stops with no file. Both stop as
+// WriteDat does. A run-time error stop between them removes the temporary
+// file too.
+void StartDatFile(const std::string& dosName, const DatPicture& picture, WholeFile& out);
+void FinishDatFile(const std::string& dosName, const DatPicture& picture, WholeFile& out);

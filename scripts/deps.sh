@@ -16,7 +16,7 @@ case "$task" in
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils python3-pil clang libclang-rt-14-dev
                    strace emscripten chromium)
         browser=1 ;;
-  bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps python3-pil imagemagick hyperfine) ;;
+  bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps python3-pil imagemagick hyperfine libx11-dev) ;;
   web) packages=(cmake make python3 emscripten chromium)
        browser=1 ;;
   *) echo "deps.sh: unknown task $task" >&2; exit 2 ;;

@@ -449,3 +449,38 @@ TEST_F(BmpTest, OfWritersRacingForOneFreeNameExactlyOneWins) {
     }
     EXPECT_EQ(entries, Rounds);  // no temporary left over
 }
+
+TEST_F(BmpTest, ANewFileTakesTheUmasksPermissionsAndLeavesNothingElse) {
+    std::filesystem::create_directory("pho");
+    const uint8_t pixels[4] = {1, 2, 3, 4};
+    // umask   permissions of the new file
+    const struct {
+        mode_t mask, mode;
+    } cases[] = {{022, 0644}, {027, 0640}, {0, 0666}, {077, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        std::remove("pho/new.bmp");
+        mode_t previous = umask(c.mask);
+        int error = WriteBmpFile("pho/new.bmp", 4, 1, nullptr, pixels, 4, false);
+        umask(previous);
+        ASSERT_EQ(error, 0);
+        struct stat st;
+        ASSERT_EQ(stat("pho/new.bmp", &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+        EXPECT_EQ(dir.Read("pho/new.bmp").size(), 1078u + 4);
+    }
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator("pho")) entries += e.path().filename() == "new.bmp" ? 1 : 100;
+    EXPECT_EQ(entries, 1);   // no temporary file beside it
+}
+
+TEST_F(BmpTest, ALinkToNothingUnderTheTargetsNameIsReplacedByTheFile) {
+    // The name does not stat, yet it is taken: the file comes in by rename.
+    ASSERT_EQ(symlink("nowhere/at/all", "dangling.bmp"), 0);
+    const uint8_t pixels[2] = {7, 8};
+    ASSERT_EQ(WriteBmpFile("dangling.bmp", 2, 1, nullptr, pixels, 2, false), 0);
+    struct stat st;
+    ASSERT_EQ(lstat("dangling.bmp", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(dir.Read("dangling.bmp").size(), 1078u + 4);
+}

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "devices/script.h"
+#include "formats/fileio.h"
 #include "tests/support/fixture.h"
 #include "tests/support/test_files.h"
 
@@ -228,4 +230,45 @@ TEST_F(DatTest, AFailedWriteLeavesTheEarlierFileAndNoPartialFile) {
         EXPECT_EQ(EntriesOf("."), (std::vector<std::string>{"folder", "old.dat", "ro.dat"}));
         EXPECT_EQ(EntriesOf("folder"), std::vector<std::string>{});
     }
+}
+
+// The returning forms, which the converters' batch form uses: what failed
+// comes back and the program goes on; a pipe (no size to tell) too.
+TEST_F(DatTest, TheReturningFormsGiveWhatFailedAndGoOn) {
+    const std::string whole = DatHeader(2, 1) + TestPixels(2, 1);
+    // what                      bytes                               result
+    const struct {
+        const char* what;
+        std::string bytes;
+        int result;
+    } cases[] = {
+        {"empty file", "", FileCutShort},
+        {"half a header", std::string("\x01\x00", 2), FileCutShort},
+        {"one pixel missing", whole.substr(0, whole.size() - 1), FileCutShort},
+        {"header of 65536 x 65536", DatHeader(65535, 65535) + "abc", FileCutShort},
+        {"whole picture", whole, 0},
+        {"bytes after the pixels", whole + "tail", 0},
+    };
+    for (const auto& c : cases) {
+        for (bool piped : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (piped ? ", piped" : ""));
+            dir.Write("in.dat", c.bytes);
+            FILE* file = piped ? popen("cat in.dat", "r") : std::fopen("in.dat", "rb");
+            ASSERT_NE(file, nullptr);
+            DatPicture picture;
+            EXPECT_EQ(ReadDatFrom(file, picture), c.result);
+            if (c.result == 0) {
+                EXPECT_EQ(picture.maxX, 2);
+                EXPECT_EQ(picture.maxY, 1);
+                EXPECT_EQ(std::string(picture.pixels.begin(), picture.pixels.end()), TestPixels(2, 1));
+            }
+            piped ? pclose(file) : std::fclose(file);
+        }
+    }
+
+    std::filesystem::create_directory("taken.dat");
+    EXPECT_EQ(WriteDatFile("nofolder/x.dat", {0, 0, {1}}), ENOENT);
+    EXPECT_EQ(WriteDatFile("taken.dat", {0, 0, {1}}), EISDIR);
+    ASSERT_EQ(WriteDatFile("fine.dat", {2, 1, {1, 2, 3, 4, 5, 6}}), 0);
+    EXPECT_EQ(dir.Read("fine.dat"), DatHeader(2, 1) + "\x01\x02\x03\x04\x05\x06");
 }

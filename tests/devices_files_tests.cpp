@@ -226,6 +226,34 @@ TEST_F(FilesTest, AWholeFileAppearsOnlyWhenEveryByteIsWritten) {
     EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"t.dat"});
 }
 
+TEST_F(FilesTest, ANewNameIsWrittenUnnamedAndLinkedInWhenComplete) {
+    // may replace  a file appears meanwhile  result  what the name holds
+    const struct {
+        bool mayReplace, appears;
+        int result;
+        const char* holds;
+    } cases[] = {
+        {true, false, 0, "new contents"},
+        {false, false, 0, "new contents"},
+        {true, true, 0, "new contents"},
+        {false, true, EEXIST, "appeared"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "may replace " << c.mayReplace << ", appears " << c.appears);
+        std::remove("n.dat");
+        WholeFile out;
+        ASSERT_EQ(BeginWholeFile(out, "n.dat", ".save.", c.mayReplace, 12), 0);
+        EXPECT_TRUE(out.unnamed);
+        PutWholeFile(out, "new contents", 12);
+        // Nothing shows while it is written, not even a temporary name.
+        EXPECT_EQ(EntriesOf("."), std::vector<std::string>{});
+        if (c.appears) dir.Write("n.dat", "appeared");
+        EXPECT_EQ(EndWholeFile(out), c.result);
+        EXPECT_EQ(dir.Read("n.dat"), c.holds);
+        EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"n.dat"});
+    }
+}
+
 TEST_F(FilesTest, AFailedWholeFileLeavesTheTargetAndNoTemporaryFile) {
     dir.Write("t.dat", "old contents");
     // The file-size limit: the write fails part way.

@@ -8,7 +8,9 @@ build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-export LSAN_OPTIONS="suppressions=$source_dir/tests/lib/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# (print_suppressions=0: the leak checker's list of what it suppressed would
+# add lines to the standard error that the checks below read.)
+export LSAN_OPTIONS="suppressions=$source_dir/tests/lib/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 probe="$build/hostprobe"
 pty_run="$source_dir/tests/lib/pty_run.py"
 work=$(mktemp -d)
@@ -25,6 +27,28 @@ check "paint without a display: its lines" "$no_mouse" "$out"
 out=$(DISPLAY=:4077 "$build/paint" </dev/null 2>/dev/null)
 check "paint when the display cannot be opened: exit code" "0" "$?"
 check "paint when the display cannot be opened: its lines" "$no_mouse" "$out"
+DISPLAY=:4077 "$build/paint" </dev/null >/dev/null 2>"$work/paint.err"
+check "paint when the display cannot be opened: why, in one line" "1 1" \
+    "$(grep -c '' "$work/paint.err") $(grep -c '^paint: no window (SDL: ..*)$' "$work/paint.err")"
+
+# No program links a display library, and none loads one when it shows no
+# window: the loader names every library it loads under LD_DEBUG=libs.
+for program in paint bmpinfo dat2bmp bmp2dat datview bmpshow plot; do
+    check "$program links no display library" 0 "$(ldd "$build/$program" | grep -cE 'libSDL2|libX11|libwayland')"
+done
+"$build/testfile" dat "$work/tiny.dat" 2 2
+loaded=$(headless env LD_DEBUG=libs "$build/paint" </dev/null 2>&1 >/dev/null | grep -cE 'libSDL2|libX11')
+check "paint without a display loads no display library" 0 "$loaded"
+loaded=$(printf 'tiny.dat\ntiny.bmp\n\n' | headless env LD_DEBUG=libs "$build/dat2bmp" 2>&1 >/dev/null |
+    grep -cE 'libSDL2|libX11')
+check "dat2bmp without a display loads no display library" 0 "$loaded"
+check "dat2bmp without a display converts" "yes" "$([ -s tiny.bmp ] && echo yes)"
+# A tool whose display cannot be opened says why once and goes on headless.
+printf 'tiny.dat\nagain.bmp\n\n' | DISPLAY=:4077 "$build/dat2bmp" >/dev/null 2>"$work/tool.err"
+check "dat2bmp when the display cannot be opened: exit code" "0" "$?"
+check "dat2bmp when the display cannot be opened: why, in one line" "1 1" \
+    "$(grep -c '' "$work/tool.err") $(grep -c '^dat2bmp: no window (SDL: ..*)$' "$work/tool.err")"
+check "dat2bmp when the display cannot be opened: the same BMP" "yes" "$(cmp -s tiny.bmp again.bmp && echo yes)"
 
 # The console from a pipe: lines, Enter at the end of input, empty lines after it.
 out=$(printf 'a.dat\nb.bmp\r\nx' | headless "$probe" console line line key key line key)

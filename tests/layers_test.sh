@@ -4,8 +4,8 @@
 # from every layer of paint. Reads the #include "..." lines of every source
 # and names each one that goes up.
 #   devices 1 < formats 2 < sprites 3 < canvas 4 < dialogs 5 < editor 6
-#   < programs 7 (tools/<program>, plot, art; tools/toolsteps.h is shared
-#   by the tools) < tests, bench, fuzz, docs 8
+#   < programs 7 (tools/<program>, plot, art; the files directly in tools/
+#   are shared by the tools) < tests, bench, fuzz, docs 8
 set -euo pipefail
 source_dir=${2:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$source_dir"
@@ -19,8 +19,8 @@ layer_of() {
         canvas/*) echo "4 canvas" ;;
         dialogs/*) echo "5 dialogs" ;;
         editor/*) echo "6 editor" ;;
-        tools/toolsteps.h) echo "7 tools" ;;
         tools/*/*) local rest=${1#tools/}; echo "7 tools/${rest%%/*}" ;;
+        tools/*) echo "7 tools" ;;
         plot/*) echo "7 plot" ;;
         art/*) echo "7 art" ;;
         tests/* | bench/* | fuzz/* | docs/*) echo "8 checks" ;;
@@ -43,7 +43,7 @@ while IFS= read -r file; do
             echo "layers: $file includes $target, a layer above $folder"
             bad=$((bad + 1))
         elif [ "$rank" = 7 ] && [ "$target_rank" = 7 ] && [ "$target_folder" != "$folder" ] &&
-             [ "$target" != "tools/toolsteps.h" ]; then
+             [ "$target_folder" != "tools" ]; then
             echo "layers: $file includes $target, another program's folder"
             bad=$((bad + 1))
         fi

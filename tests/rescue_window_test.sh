@@ -196,8 +196,11 @@ done
 # A signal while the save's file is being written (strace holds up the
 # writer's fchmod, between the last pixel row and the close): the save is
 # finished and put in place before paint dies by the signal, so nothing
-# is left half-written and nothing needs rescuing.
+# is left half-written and nothing needs rescuing. The save replaces a
+# file, so that it is written under a temporary name (a new file is
+# written unnamed and linked in, and never shows half-way).
 if strace -f -qq -o /dev/null true 2>/dev/null; then
+    printf 'old' > pho/held.bmp
     start_watched default strace -f -qq -o /dev/null -e trace=fchmod -e inject=fchmod:delay_enter=1500000 \
         "$build/paint"
     stroke

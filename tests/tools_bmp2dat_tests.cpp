@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "formats/fileio.h"
 #include "tests/support/fixture.h"
 #include "tests/support/tool_run.h"
 #include "tools/bmp2dat/bmp2dat.h"
@@ -182,6 +183,51 @@ TEST_F(Bmp2DatTest, ADatPictureComesBackByteForByteThroughBothConverters) {
         EXPECT_EQ(RunTool(RunDat2Bmp, "a.dat\nb.bmp\n\n").code, 0);
         EXPECT_EQ(RunTool(RunBmp2Dat, "b.bmp\nc.dat\n\n").code, 0);
         EXPECT_TRUE(dir.Read("c.dat") == original);
+    }
+}
+
+// The returning form, which the batch form uses: a refused header with the
+// reason it names, a file cut short, or the picture; the program goes on.
+TEST_F(Bmp2DatTest, TheReturningFormTellsWhatItRefusesAndWhy) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int result;
+        const char* reason;   // for a refused header
+    };
+    const std::string fine = BmpFileBytes({.offBits = 1200, .width = 5, .height = 3});
+    const Case cases[] = {
+        {"640 x 400", BmpFileBytes({.width = 640, .height = 400}), Bmp2DatRefused, "wider than 320 pixels"},
+        {"320 x 201", BmpFileBytes({.width = 320, .height = 201}), Bmp2DatRefused, "taller than 200 pixels"},
+        {"24 bits", BmpFileBytes({.width = 4, .height = 2, .bitCount = 24}), Bmp2DatRefused, "not 8 bits per pixel"},
+        {"compressed", BmpFileBytes({.width = 4, .height = 2, .compression = 1}), Bmp2DatRefused,
+         "not an uncompressed BMP picture"},
+        {"no signature", BmpFileBytes({.type = 0x4D43, .width = 4, .height = 2}), Bmp2DatRefused,
+         "not an uncompressed BMP picture"},
+        {"top-down rows", BmpFileBytes({.width = 4, .height = -2}), Bmp2DatRefused,
+         "no pixels (a width or height below 1)"},
+        {"half a header", fine.substr(0, 20), FileCutShort, ""},
+        {"half a palette", fine.substr(0, 500), FileCutShort, ""},
+        {"short rows", fine.substr(0, fine.size() - 1), FileCutShort, ""},
+        {"rows after a gap", fine, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("in.bmp", c.bytes);
+        FILE* file = std::fopen("in.bmp", "rb");
+        ASSERT_NE(file, nullptr);
+        BmpHeader header;
+        DatPicture picture;
+        EXPECT_EQ(ReadBmp2DatFrom(file, header, picture), c.result);
+        std::fclose(file);
+        if (c.result == Bmp2DatRefused) {
+            EXPECT_STREQ(Bmp2DatRefusal(header), c.reason);
+        }
+        if (c.result == 0) {
+            EXPECT_EQ(picture.maxX, 4);
+            EXPECT_EQ(picture.maxY, 2);
+            EXPECT_EQ(picture.pixels, PatternPixels(5, 3, FilePattern));
+        }
     }
 }
 

@@ -70,10 +70,12 @@ check "artgen without a limit: exit code" 0 "$?"
 check "artgen without a limit: the committed art" "" "$(diff -r "$source_dir/dat" art/dat 2>&1)"
 
 # --- a signal while the file is written -------------------------------------
-# bmp2dat begins its DAT (a temporary file) before the size line; with its
-# standard output a full pipe it waits in that line's write, where the
-# signal comes. dat2bmp is stopped (SIGSTOP) as soon as its temporary file
-# shows, the signal sent, and let go.
+# Each replaces an earlier file, which goes through a temporary name (a new
+# name is written unnamed and cannot be left behind). bmp2dat begins its DAT
+# before the size line; with its standard output a full pipe it waits in
+# that line's write, where the signal comes. dat2bmp, as a dialogue and in
+# its batch form, is stopped (SIGSTOP) as soon as its temporary file shows,
+# the signal sent, and let go.
 makedat 8192 4096 big.dat
 for signal_name in TERM INT HUP; do
     cp old out.dat
@@ -112,34 +114,38 @@ p.wait()
 os.remove("sizes.dat")
 print("bmp2dat", "began" if began else "never-began", p.returncode)
 
-# dat2bmp: caught while its temporary file exists.
-for attempt in range(5):
-    p = subprocess.Popen([build + "/dat2bmp"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL)
-    p.stdin.write(b"big.dat\nbig.bmp\n\n")
-    p.stdin.close()
-    wait_for(lambda: temporary(".bmpsave.") or p.poll() is not None)
-    if p.poll() is None:
-        p.send_signal(signal.SIGSTOP)
-        # Once it is stopped, what is there stays there.
-        wait_for(lambda: open(f"/proc/{p.pid}/stat").read().rsplit(")", 1)[1].split()[0] in "TZ")
-        if temporary(".bmpsave."):
-            p.send_signal(number)
+# dat2bmp, as a dialogue and in its batch form: caught while its temporary
+# file exists.
+def caught(argv, answers):
+    for attempt in range(5):
+        p = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        p.stdin.write(answers)
+        p.stdin.close()
+        wait_for(lambda: temporary(".bmpsave.") or p.poll() is not None)
+        if p.poll() is None:
+            p.send_signal(signal.SIGSTOP)
+            # Once it is stopped, what is there stays there.
+            wait_for(lambda: open(f"/proc/{p.pid}/stat").read().rsplit(")", 1)[1].split()[0] in "TZ")
+            if temporary(".bmpsave."):
+                p.send_signal(number)
+                p.send_signal(signal.SIGCONT)
+                p.wait()
+                return f"caught {p.returncode}"
             p.send_signal(signal.SIGCONT)
-            p.wait()
-            print("dat2bmp caught", p.returncode)
-            break
-        p.send_signal(signal.SIGCONT)
-    p.wait()
-    with open("big.bmp", "w") as f:
-        f.write("an earlier file")
-else:
-    print("dat2bmp never-caught")
+        p.wait()
+        with open("big.bmp", "w") as f:
+            f.write("an earlier file")
+    return "never-caught"
+
+print("dat2bmp", caught([build + "/dat2bmp"], b"big.dat\nbig.bmp\n\n"))
+print("batch", caught([build + "/dat2bmp", "-j", "1", "big.dat"], b""))
 PY
 )
     number=$(kill -l "$signal_name")
     check "SIG$signal_name during bmp2dat's write" "bmp2dat began -$number" "$(sed -n 1p <<<"$result")"
     check "SIG$signal_name during dat2bmp's write" "dat2bmp caught -$number" "$(sed -n 2p <<<"$result")"
+    check "SIG$signal_name during a batch conversion's write" "batch caught -$number" "$(sed -n 3p <<<"$result")"
     check "SIG$signal_name: the earlier DAT kept" "an earlier file" "$(cat out.dat)"
     check "SIG$signal_name: the earlier BMP kept" "an earlier file" "$(cat big.bmp)"
     check "SIG$signal_name: no temporary file left" "" "$(ls -A | grep -E '^\.(dat|bmp)save\.')"

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "devices/console.h"
@@ -43,16 +44,32 @@ inline void WriteToolTitle(const std::string& title) {
     ConsoleTextColour(TextLightGrey);
 }
 
-// Asks for a DAT picture and reads it, with its size line; a name that does
-// not pass FileExists ends the program at once, without a message.
-inline void AskForDatPicture(size_t nameLength, DatPicture& picture) {
-    ConsoleWrite("Podaj nazwe pliku DAT do odczytu :");
-    std::string name = ReadAnswer(nameLength);
+// Reads the named DAT picture, with its size line; a name that does not
+// pass FileExists ends the program at once, without a message.
+inline void ReadDatPictureWithSize(const std::string& name, DatPicture& picture) {
     if (!FileExists(name)) ExitProgram(0);
     uint16_t maxX, maxY;
     ReadDatSize(name, maxX, maxY);
     WriteDatSizeLine(maxX, maxY);
     ReadDat(name, picture);
+}
+
+// Asks for a DAT picture and reads it as ReadDatPictureWithSize does.
+inline void AskForDatPicture(size_t nameLength, DatPicture& picture) {
+    ConsoleWrite("Podaj nazwe pliku DAT do odczytu :");
+    ReadDatPictureWithSize(ReadAnswer(nameLength), picture);
+}
+
+// The viewers' one argument, the picture to take instead of their own name
+// or question ("--" may stand before it): nullptr without one; more ends
+// the program with exit code 2 and a line on standard error.
+inline const char* PictureArgument(int argc, char** argv, const char* program) {
+    int first = argc > 1 && std::string(argv[1]) == "--" ? 2 : 1;
+    if (argc - first > 1) {
+        std::fprintf(stderr, "%s: one FILE at most (see %s --help)\n", program, program);
+        std::exit(2);
+    }
+    return argc > first ? argv[first] : nullptr;
 }
 
 // Puts the picture's top-left corner at the screen's; what lies beyond the

@@ -12,6 +12,11 @@ import sys
 
 
 def connect():
+    return open_display()[0]
+
+
+def open_display():
+    """The connection and the server's set-up data (after its 8-byte head)."""
     display = os.environ.get("DISPLAY", "")
     if not display.startswith(":"):
         raise SystemExit(f"xclose: only local displays are handled, not {display!r}")
@@ -22,8 +27,8 @@ def connect():
     head = receive(s, 8)
     if head[0] != 1:
         raise SystemExit("xclose: the X server refused the connection")
-    receive(s, struct.unpack("<H", head[6:8])[0] * 4)
-    return s
+    setup = receive(s, struct.unpack("<H", head[6:8])[0] * 4)
+    return s, setup
 
 
 def receive(s, count):
@@ -41,9 +46,8 @@ def reply(s):
         packet = receive(s, 32)
         if packet[0] == 0:
             raise SystemExit(f"xclose: X error {packet[1]}")
-        if packet[0] == 1:
-            receive(s, struct.unpack("<I", packet[4:8])[0] * 4)
-            return packet
+        if packet[0] == 1:  # the 32-byte head and the reply's data after it
+            return packet + receive(s, struct.unpack("<I", packet[4:8])[0] * 4)
 
 
 def intern_atom(s, name):

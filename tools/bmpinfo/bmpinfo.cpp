@@ -37,12 +37,14 @@ static void ListHeader(const BmpHeader& h) {
     WriteField("Powinno byc 0 : ", int32_t(h.biClrImportant));
 }
 
-void RunBmpInfo() {
-    FILE* file = OpenReadOrStop(BmpInfoFileName);
+void RunBmpInfo() { RunBmpInfoOn(BmpInfoFileName); }
+
+void RunBmpInfoOn(const std::string& name) {
+    FILE* file = OpenReadOrStop(name);
     BmpHeader header;
     ReadBmpHeader(file, header);
 
-    ConsoleWriteLine(std::string("Naglowek BMP pliku \"") + BmpInfoFileName + "\" :");
+    ConsoleWriteLine("Naglowek BMP pliku \"" + name + "\" :");
     ConsoleWriteLine();
     ListHeader(header);
     ConsoleWriteLine();

@@ -33,8 +33,10 @@ static void ShowRows(FILE* file, const BmpHeader& header) {
     }
 }
 
-void RunBmpShow() {
-    FILE* file = OpenReadOrStop(BmpShowFileName);
+void RunBmpShow() { RunBmpShowOn(BmpShowFileName); }
+
+void RunBmpShowOn(const std::string& name) {
+    FILE* file = OpenReadOrStop(name);
     BmpHeader header;
     ReadBmpHeader(file, header);
     // The format group ends the program without a word; of the bit counts
@@ -49,7 +51,7 @@ void RunBmpShow() {
     LoadBmpPaletteOnGraphicsScreen(file);
     CloseOrStop(file);
 
-    file = OpenReadOrStop(BmpShowFileName);
+    file = OpenReadOrStop(name);
     SeekOrStop(file, long(BmpPlacesOf(header, false, false).rows));
     ShowRows(file, header);
     CloseOrStop(file);

@@ -35,12 +35,19 @@ std::string DatViewTitle() {
     return std::string(out, size_t(outNext - out));
 }
 
-void RunDatView() {
+// The viewer with the picture asked for, or named beforehand.
+[[noreturn]] static void View(const std::string* name) {
     WriteToolTitle(DatViewTitle());
     DatPicture picture;
-    AskForDatPicture(DatViewNameLength, picture);
+    if (name)
+        ReadDatPictureWithSize(*name, picture);
+    else
+        AskForDatPicture(DatViewNameLength, picture);
     ConsoleReadLine();
 
     ShowDatPictureUntilEnter(picture);
     ExitProgram(0);
 }
+
+void RunDatView() { View(nullptr); }
+void RunDatViewOn(const std::string& name) { View(&name); }

@@ -1,5 +1,6 @@
 // datview: asks for a DAT picture, reports its size, and after Enter shows
-// it under the default colours of mode 13h until Enter again.
+// it under the default colours of mode 13h until Enter again. Named on the
+// command line, the picture is taken without the question.
 #pragma once
 #include <string>
 
@@ -12,3 +13,6 @@ std::string DatViewTitle();
 
 // The whole program; ends through ExitProgram.
 [[noreturn]] void RunDatView();
+// The same with the named picture in place of the question's answer (the
+// name whole, found as the answer would be).
+[[noreturn]] void RunDatViewOn(const std::string& name);

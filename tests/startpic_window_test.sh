@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The start picture in a real window (Xvfb) under the real clock: its
+# colours blink between the plain palette and red and blue swapped, 899 ms
+# plain and 901 ms swapped, counted from elapsed time (a loop of 1 ms sleeps
+# drifts well past that); a key ends the wait at once, not at the next blink.
+set -u
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+source "$source_dir/tests/lib/paint_session.sh"
+sample="$source_dir/tests/lib/xsample.py"
+
+paint_session_begin
+paint_start
+point=$(screen_to_root 160 5)   # the sky: blue in the plain colours, red swapped
+# shellcheck disable=SC2086
+python3 "$sample" watch $point 4.2 >"$work/blink"
+
+mapfile -t changes <"$work/blink"
+check "the sky shows the plain colours first" "0 65 255" "$(cut -d' ' -f2- <<<"${changes[0]}")"
+if [ ${#changes[@]} -ge 5 ]; then
+    ok "the colours changed $((${#changes[@]} - 1)) times in 4.2 s"
+else
+    fail "the colours changed only $((${#changes[@]} - 1)) times in 4.2 s: ${changes[*]}"
+fi
+for ((i = 1; i < ${#changes[@]}; i++)); do
+    read -r at r g b <<<"${changes[$i]}"
+    want=$([ $((i % 2)) == 1 ] && echo "255 65 0" || echo "0 65 255")
+    check "blink $i shows the $([ $((i % 2)) == 1 ] && echo swapped || echo plain) colours" "$want" "$r $g $b"
+    if [ "$i" -ge 2 ]; then
+        previous=$(cut -d' ' -f1 <<<"${changes[$((i - 1))]}")
+        lasted=$(python3 -c "print(round($at - $previous))")
+        if [ "$lasted" -ge 870 ] && [ "$lasted" -le 930 ]; then
+            ok "blink $((i - 1)) lasted $lasted ms (900)"
+        else
+            fail "blink $((i - 1)) lasted $lasted ms, not about 900"
+        fi
+    fi
+done
+
+# A key just after a blink: the picture gives way to the splash long before
+# the next blink would come.
+# shellcheck disable=SC2086
+took=$(python3 "$sample" key space $point 2)
+if python3 -c "import sys; sys.exit(not 0 <= $took < 300)"; then
+    ok "a key ends the start picture at once ($took ms)"
+else
+    fail "a key ended the start picture after $took ms"
+fi
+wait_for_colour 250 20 "$white" || fail "no splash after the key"
+paint_end "Esc ends paint with exit code 0"
+paint_report

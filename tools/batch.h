@@ -1,0 +1,51 @@
+// The converters' batch form, shared by dat2bmp and bmp2dat:
+//
+//   <program> [-o DIR] [-j N] [--] FILE...
+//
+// converts every FILE to the same name with the other extension, beside it
+// or in DIR, on N processes (all the cores this process may use when -j is
+// not given). Nothing is asked, no window opens and nothing is written to
+// standard output. A file that cannot be read or converted gives one line
+// on standard error, "<program>: <FILE>: <why>", and the others go on.
+// Exit code 0 when every file was converted, 1 when one was not (or DIR is
+// not a directory), 2 for a command line that cannot be used.
+//
+// The names are plain Linux paths, taken as written: no DOS mapping, no
+// matching without regard to case (which would read a whole directory for
+// every new file), no installed art. Only regular files are read, so a
+// FIFO or a device named by mistake is refused instead of waited on.
+//
+// On a terminal, a batch of more than BatchProgressAbove files shows a
+// progress line on standard error, rewritten in place and cleared at the
+// end; into a pipe or a file nothing but the error lines is written.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+constexpr size_t BatchProgressAbove = 200;
+
+struct BatchConverter {
+    const char* program;     // the start of every line, "dat2bmp"
+    const char* extension;   // of the outputs, "bmp" (in capitals after a capital extension)
+    // Converts the input, open for reading at its start, into a whole new
+    // file at the output path: "" when done, else why not, in a few words.
+    std::string (*convert)(FILE* input, const std::string& output);
+};
+
+// The whole batch run for the program's command line (argv[1] onwards).
+// Returns the exit code.
+int RunBatch(const BatchConverter& converter, int argc, char** argv);
+
+// The output name of an input: its last part's extension (from the last
+// dot that is not its first character) replaced by the extension, or the
+// extension added where it has none; in the directory when one is given.
+std::string BatchOutputName(const std::string& input, const std::string& directory,
+                            const char* extension);
+
+// Why a returning reader's result (formats/fileio.h) leaves no picture:
+// "not a <kind> picture (cut short)", else the errno's text.
+std::string BatchReadFailure(int result, const char* kind);
+
+// Why an output could not be written: "cannot write <output>: <errno text>".
+std::string BatchWriteFailure(const std::string& output, int error);
