@@ -367,18 +367,20 @@ int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tem
     } else if (errno != ENOENT) {
         return errno;
     }
-    out.mode = keep & ~Umask();
     out.target = linuxPath;
     const std::string directory = DirectoryOf(linuxPath);
 
     // A new name: an unnamed file, which leaves nothing behind when the
-    // program ends half-way. It is linked in through /proc.
+    // program ends half-way. It is linked in through /proc. (Its creation
+    // applies the umask.)
+    static const bool procFd = access("/proc/self/fd", X_OK) == 0;
     int fd = -1;
-    if (!exists && access("/proc/self/fd", X_OK) == 0) {
-        fd = open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, out.mode);
+    if (!exists && procFd) {
+        fd = open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, keep);
         if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
         out.unnamed = fd >= 0;
     }
+    out.mode = out.unnamed ? keep : keep & ~Umask();
     if (fd < 0) {
         std::string temp = directory + tempPrefix + "XXXXXX";
         std::vector<char> name(temp.begin(), temp.end());

@@ -64,7 +64,7 @@ void CloseFilesLeftOpen();
 struct WholeFile {
     FILE* file = nullptr;
     int error = 0;                   // the first failure, an errno value; 0 while all is well
-    mode_t mode = 0;                 // the permissions the file gets
+    mode_t mode = 0;                 // the permissions the file gets (before the umask, unnamed)
     bool mayReplace = true;          // an existing target may be replaced
     bool unnamed = false;            // written without a name, linked in at the end
     std::string target, temp;        // Linux paths (temp: the named temporary file)
