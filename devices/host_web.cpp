@@ -288,17 +288,23 @@ void HostPresent() {
     host.nextFrame = now + FramePeriod;
 }
 
+// The waits show the screen once a frame at most; the time of the poll.
+static double ShowWhenDue() {
+    double now = Now();
+    if (now >= host.nextFrame) {
+        ShowDisplay();
+        host.nextFrame = now + FramePeriod;
+    }
+    return now;
+}
+
 // The waits' sleeps run on a clock of their own: sleeps shorter than the
 // browser's shortest timer add up and are slept together, so a loop of 1 ms
 // delays takes 1 ms a round on the whole, as on the desktop, and still gives
 // the page its turn at least once a frame.
 void HostIdle(int milliseconds) {
     EndOnNotedSignal();
-    double now = Now();
-    if (now >= host.nextFrame) {
-        ShowDisplay();
-        host.nextFrame = now + FramePeriod;
-    }
+    double now = ShowWhenDue();
     if (host.wakeAt < now) host.wakeAt = now;
     host.wakeAt += milliseconds;
     if (host.wakeAt - now >= ShortestSleep || now - host.lastSleep >= FramePeriod) Sleep(host.wakeAt - now);
@@ -318,11 +324,7 @@ uint64_t HostMilliseconds() { return uint64_t(Now()); }
 // callbacks run and a key comes in; the caller polls again until then.
 void HostIdleUntil(uint64_t moment) {
     EndOnNotedSignal();
-    double now = Now();
-    if (now >= host.nextFrame) {
-        ShowDisplay();
-        host.nextFrame = now + FramePeriod;
-    }
+    double now = ShowWhenDue();
     double wait = double(moment) - now;
     if (wait > FramePeriod) wait = FramePeriod;
     Sleep(wait > 0 ? wait : 0);
