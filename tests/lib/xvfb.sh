@@ -4,7 +4,12 @@
 #                           number and exports DISPLAY; xvfb_stop ends it
 #                           (on the script's exit too: xvfb_start sets
 #                           trap xvfb_stop EXIT unless the script has an
-#                           EXIT trap already, which should call xvfb_stop)
+#                           EXIT trap already, which should call xvfb_stop).
+#                           It runs with -noreset: an X server by default
+#                           resets when its last client leaves, and drops
+#                           a client that connects during the reset, so a
+#                           program started just as xdotool or the last
+#                           program disconnects would find no display
 #   window_find NAME [s]    prints the id of the visible window named NAME,
 #                           waiting up to s seconds (default $WINDOW_WAIT);
 #                           fails when none shows
@@ -69,7 +74,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 xvfb_start() {
     local numberFile
     numberFile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numberFile" >/dev/null 2>&1 &
     XVFB_PID=$!
     if ! wait_seconds "$WINDOW_WAIT" xvfb_started "$numberFile"; then
         echo "xvfb_start: Xvfb did not start within $WINDOW_WAIT s" >&2
