@@ -10,7 +10,8 @@
 #     bmp2dat -j 1 against the floor (bench/floor_convert.c: one read and
 #     one write per file, same bytes, checked), into new files and over the
 #     files of the run before; -j 2 and -j <all cores> against the floor on
-#     as many processes, and their speed-up over -j 1.
+#     as many processes, and their speed-up over -j 1 against what the
+#     cores and the directory allow (the floor only creating the entries).
 # Prints one line per measure for bench/report.sh,
 #   row<TAB>measure<TAB>suite<TAB>reference<TAB>ratio<TAB>goal<TAB>met
 # and "note<TAB>text" for anything the reader should know.
@@ -135,20 +136,33 @@ if [ "$cores" -gt 2 ]; then
         "C floor, $cores processes" 1.5
 fi
 
-# Speed-up over -j 1 against linear; the floor's own speed-up shows what
-# the file system allows.
+# Speed-up over -j 1. Linear is what the cores allow; the file system adds
+# a bound of its own: it gives out the entries of one directory one at a
+# time, so creating the batch's empty files there (the floor's touch, on as
+# many processes) takes a time that no number of processes shortens, and no
+# converter of the batch into that directory can be faster than
+# -j 1 / <that time>. The goal is close to the lower of the two; the floor's
+# own speed-up is shown beside it.
+pair entries "$batch_runs" -- @floor "${floor[@]}" 1 touch floor "${inputs[@]}" \
+    -- @floor "${floor[@]}" 2 touch floor "${inputs[@]}" \
+    -- @floor "${floor[@]}" "$cores" touch floor "${inputs[@]}"
 speedup() {
-    awk -v m="$1" -v n="$2" -v one="$3" -v many="$4" -v fone="$5" -v fmany="$6" 'BEGIN {
-        if (one == "" || many == "" || many <= 0 || fmany <= 0) { printf "row\t%s\tnot measured\t\t\t>= 0.75 of %d x\t-\n", m, n; exit }
+    awk -v m="$1" -v n="$2" -v one="$3" -v many="$4" -v fone="$5" -v fmany="$6" -v entries="$7" -v files="$files" 'BEGIN {
+        if (one == "" || many == "" || many <= 0 || fmany <= 0 || entries <= 0) { printf "row\t%s\tnot measured\t\t\t>= 0.75 of the attainable\t-\n", m; exit }
         s = one / many
-        printf "row\t%s\t%.2f x faster\tlinear %d x; the floor %.2f x\t%.2f of linear\t>= 0.75 of %d x\t%s\n", m, s, n, fone / fmany, s / n, n, (s / n >= 0.75 ? "yes" : "NO")
+        bound = one / entries
+        attainable = bound < n ? bound : n
+        printf "row\t%s\t%.2f x faster\tlinear %d x; the directory'"'"'s %d entries alone %.1f ms, so at most %.2f x; the floor %.2f x\t%.2f of attainable\t>= 0.75 of %.2f x\t%s\n", m, s, n, files, entries, bound, fone / fmany, s / attainable, attainable, (s / attainable >= 0.75 ? "yes" : "NO")
     }'
 }
-speedup "dat2bmp speed-up, -j 2 over -j 1" 2 "$(median batch 2)" "$(median batch 4)" "$(median batch 1)" "$(median batch 3)"
+speedup "dat2bmp speed-up, -j 2 over -j 1" 2 "$(median batch 2)" "$(median batch 4)" "$(median batch 1)" "$(median batch 3)" \
+    "$(median entries 2)"
 if [ "$cores" -gt 2 ]; then
     speedup "dat2bmp speed-up, -j $cores over -j 1" "$cores" "$(median batch 2)" "$(median batch 6)" \
-        "$(median batch 1)" "$(median batch 5)"
+        "$(median batch 1)" "$(median batch 5)" "$(median entries 3)"
 fi
+printf 'note\t%s empty files created in one directory: %s ms on 1 process, %s ms on 2, %s ms on %s\n' \
+    "$files" "$(median entries 1)" "$(median entries 2)" "$(median entries 3)" "$cores"
 
 # Over the files of the run before, and the other way round.
 "$build/dat2bmp" -j "$cores" -o bmp "${inputs[@]}"

@@ -7,6 +7,10 @@
  *
  * Usage: floor_convert [-j N] dat2bmp PALETTE OUTDIR FILE.dat...
  *        floor_convert [-j N] bmp2dat OUTDIR FILE.bmp...
+ *        floor_convert [-j N] touch OUTDIR FILE...
+ * touch only creates an empty OUTDIR/<name>.bmp for each FILE, reading
+ * nothing: the cost of the directory entries alone, which the file system
+ * may give out one at a time however many processes ask.
  * PALETTE: a BMP file whose 1024 palette bytes (at offset 54) are written
  * into every BMP. Outputs: OUTDIR/<name>.bmp or .dat. With -j N the list is
  * cut into N equal runs, each converted by a process of its own (the floor
@@ -45,7 +49,7 @@ static int write_whole(const char* dir, const char* input, const char* extension
     snprintf(name, sizeof name, "%s/%.*s.%s", dir, stem, base, extension);
     int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0) return -1;
-    long put = write(fd, out, size);
+    long put = size ? write(fd, out, size) : 0;
     close(fd);
     return put == (long)size ? 0 : -1;
 }
@@ -80,6 +84,8 @@ static int bmp2dat(const char* input, const char* dir) {
     return write_whole(dir, input, "dat", 4 + (size_t)w * h);
 }
 
+static int touch(const char* input, const char* dir) { return write_whole(dir, input, "bmp", 0); }
+
 int main(int argc, char** argv) {
     int workers = 1;
     if (argc > 2 && strcmp(argv[1], "-j") == 0) {
@@ -87,8 +93,9 @@ int main(int argc, char** argv) {
         argv += 2, argc -= 2;
     }
     int toBmp = argc >= 5 && strcmp(argv[1], "dat2bmp") == 0;
-    if (workers < 1 || (!toBmp && !(argc >= 4 && strcmp(argv[1], "bmp2dat") == 0))) {
-        fprintf(stderr, "usage: floor_convert [-j N] dat2bmp PALETTE OUTDIR FILE... | bmp2dat OUTDIR FILE...\n");
+    int toNothing = argc >= 4 && strcmp(argv[1], "touch") == 0;
+    if (workers < 1 || (!toBmp && !toNothing && !(argc >= 4 && strcmp(argv[1], "bmp2dat") == 0))) {
+        fprintf(stderr, "usage: floor_convert [-j N] dat2bmp PALETTE OUTDIR FILE... | bmp2dat OUTDIR FILE... | touch OUTDIR FILE...\n");
         return 2;
     }
     uint8_t palette[1024];
@@ -105,7 +112,7 @@ int main(int argc, char** argv) {
         }
     int failed = 0;
     for (int i = first + files * worker / workers; i < first + files * (worker + 1) / workers; i++)
-        if ((toBmp ? dat2bmp(argv[i], dir, palette) : bmp2dat(argv[i], dir)) != 0) {
+        if ((toBmp ? dat2bmp(argv[i], dir, palette) : toNothing ? touch(argv[i], dir) : bmp2dat(argv[i], dir)) != 0) {
             fprintf(stderr, "floor_convert: %s failed\n", argv[i]);
             failed = 1;
         }

@@ -348,7 +348,10 @@ print("  times: one 320 x 200 picture with piped answers beside ImageMagick (con
 print("  the same without losing an index (checked); batches of pictures in one process beside the")
 print("  C floor bench/floor_convert.c (one read and one write per file, the same bytes, checked) on")
 print("  as many processes, into new files (the outputs removed before each run, not timed) and over")
-print("  the files of the run before.")
+print("  the files of the run before. The speed-up with -j is set against what can be reached: linear,")
+print("  or, when lower, -j 1's time over the time the floor takes only to create the batch's empty files")
+print("  in the one output directory on as many processes (the file system gives those entries out one")
+print("  at a time, so no converter into one directory can be faster).")
 print("- A row without a reference is set against its goal: its ratio is the measure over the goal's limit.")
 for note in notes:
     print(f"- note: {note}")
