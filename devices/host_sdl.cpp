@@ -624,6 +624,7 @@ uint64_t HostMilliseconds() { return Now() / 1000000u; }
 // not yet due ends it at the frame's moment, so a change made just after a
 // present is shown in time.
 void HostIdleUntil(uint64_t moment) {
+    EndOnNotedSignal();
     uint64_t until = moment * 1000000u;
     if (!ShowWhenDue() && host.nextFrame < until) until = host.nextFrame;
     const uint64_t now = Now();

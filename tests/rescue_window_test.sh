@@ -28,10 +28,11 @@ code = p.wait()
 open(work + "/ended", "w").write(f"signal {-code}" if code < 0 else f"exit {code}")
 EOF
 
-# start_watched MODE [COMMAND...]: paint (or the command that runs it,
-# default $build/paint) past the start picture with the toolbar; pid is
-# paint's own.
-start_watched() {
+# launch_watched MODE [COMMAND...]: paint (or the command that runs it,
+# default $build/paint) started, its window found; pid is paint's own.
+# start_watched MODE [COMMAND...]: the same, then past the start picture
+# with the toolbar.
+launch_watched() {
     local mode=$1
     shift
     [ $# -gt 0 ] || set -- "$build/paint"
@@ -50,6 +51,10 @@ start_watched() {
         exit 1
     }
     window_geometry "$id"
+}
+
+start_watched() {
+    launch_watched "$@"
     paint_past_start_picture
     paint_show_toolbar
 }
@@ -63,6 +68,12 @@ ended_within() {
         return
     fi
     echo "running"
+}
+
+sky_shows() {
+    local sky
+    sky=$(colour_now 160 5)
+    [ "$sky" == "0 65 255" ] || [ "$sky" == "255 65 0" ]
 }
 
 temporary_in_pho() { ls -A pho | grep -q bmpsave; }
@@ -148,6 +159,15 @@ kill -TERM "$pid"
 check "SIGTERM, nothing changed: ends by the signal" "signal 15" "$(ended_within "$END_WAIT")"
 check "SIGTERM, nothing changed: nothing on standard error" "" "$(cat "$work/err")"
 check "SIGTERM, nothing changed: no file" "$before" "$(ls pho | tr '\n' ' ')"
+
+# A signal while the start picture blinks and waits for a key (the sky
+# blue in the plain colours, red swapped): paint ends by it at once.
+launch_watched default
+wait_seconds "$SHOW_WAIT" sky_shows || echo "FAIL no start picture"
+kill -TERM "$pid"
+check "SIGTERM on the start picture: ends by the signal" "signal 15" "$(ended_within 5)"
+check "SIGTERM on the start picture: nothing on standard error" "" "$(cat "$work/err")"
+[ -n "$pid" ] && kill -KILL "$pid" && ended_within "$END_WAIT" >/dev/null
 
 # SIGINT that a script's background job has ignored from its start stays
 # ignored, as before; Esc then ends paint.
