@@ -158,14 +158,21 @@ void PutPictureRow(uint32_t y, const uint8_t* row, uint32_t width) {
         if (uint8_t* target = QuadrantRow(y, 1)) CopySegment(target, row + left, width - left);
 }
 
+// Each part of the row is either copied from its quadrant or cleared, so
+// the bytes are written once.
+static void CopyOrClear(uint8_t* to, const uint8_t* from, uint32_t count) {
+    if (from)
+        CopySegment(to, from, count);
+    else
+        std::memset(to, 0, count);
+}
+
 void GetPictureRow(uint32_t y, uint8_t* row, uint32_t width) {
-    std::memset(row, 0, width);
-    if (y >= PictureHeight) return;
-    if (width > PictureWidth) width = PictureWidth;
-    uint32_t left = width < uint32_t(ScreenWidth) ? width : ScreenWidth;
-    if (const uint8_t* source = QuadrantRow(y, 0)) CopySegment(row, source, left);
-    if (width > left)
-        if (const uint8_t* source = QuadrantRow(y, 1)) CopySegment(row + left, source, width - left);
+    uint32_t held = y < PictureHeight ? (width < uint32_t(PictureWidth) ? width : PictureWidth) : 0;
+    uint32_t left = held < uint32_t(ScreenWidth) ? held : ScreenWidth;
+    if (left > 0) CopyOrClear(row, QuadrantRow(y, 0), left);
+    if (held > left) CopyOrClear(row + left, QuadrantRow(y, 1), held - left);
+    if (width > held) std::memset(row + held, 0, width - held);
 }
 
 void ResetPictureStore() {

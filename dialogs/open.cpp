@@ -210,10 +210,15 @@ static bool ReadAt(FILE* file, uint64_t offset, uint8_t* buffer, size_t count) {
 }
 
 // Everything a good file gives: palette block and the rows, bottom row first.
+// The rows of the picture being opened: at most 640 x 400, rows of a width
+// up to 640 padded to at most 640 bytes. One buffer for every open, so an
+// open maps and touches no new memory.
+static uint8_t LoadedRows[640 * 400];
+
 struct LoadedBmp {
     uint32_t width, height, rowBytes;
     Palette palette;                   // as the file stores it, unused entries 0
-    std::unique_ptr<uint8_t[]> rows;   // rowBytes x height, not cleared
+    const uint8_t* rows;               // rowBytes x height in LoadedRows, not cleared
 };
 
 // Reads and checks the whole file; 0 when it can be shown, else the message.
@@ -246,8 +251,8 @@ static int ReadWholeBmp(const std::string& name, LoadedBmp& loaded) {
         loaded.height = uint32_t(header.biHeight) & 0xFFFF;
         loaded.rowBytes = loaded.width + BmpRowPadding(loaded.width);
         size_t size = size_t(loaded.rowBytes) * loaded.height;
-        loaded.rows.reset(new (std::nothrow) uint8_t[size]);
-        if (!loaded.rows || !ReadAt(file, places.rows, loaded.rows.get(), size))
+        loaded.rows = LoadedRows;
+        if (size > sizeof LoadedRows || !ReadAt(file, places.rows, LoadedRows, size))
             result = FileMessageUnreadable;
     }
     std::fclose(file);
@@ -266,7 +271,7 @@ void LoadBmp(const std::string& name) {
         CopyColours(FilePalette, WorkingPalette);
         DacWrite(FilePalette);
         for (uint32_t k = 0; k < loaded.height; k++)
-            PutPictureRow(loaded.height - 1 - k, loaded.rows.get() + size_t(k) * loaded.rowBytes,
+            PutPictureRow(loaded.height - 1 - k, loaded.rows + size_t(k) * loaded.rowBytes,
                           loaded.width);
         MarkPictureKept();
     }

@@ -22,22 +22,26 @@ constexpr int RescueNames = 99;
 // the colour table and the WorkingPalette, one after the other.
 static std::vector<uint8_t> kept;
 
-static std::vector<uint8_t> PictureAndColours() {
+// Fills `all` with the picture's rows, the colour table and the working
+// palette; a buffer of the right size already is filled in place, so that
+// marking again (each open and save) allocates nothing.
+static void PictureAndColours(std::vector<uint8_t>& all) {
     const size_t pixels = size_t(PictureWidth) * PictureHeight;
-    std::vector<uint8_t> all(pixels + sizeof Video.dac + sizeof WorkingPalette);
+    all.resize(pixels + sizeof Video.dac + sizeof WorkingPalette);
     for (uint32_t y = 0; y < PictureHeight; y++) GetPictureRow(y, all.data() + y * PictureWidth, PictureWidth);
     std::memcpy(all.data() + pixels, Video.dac, sizeof Video.dac);
     std::memcpy(all.data() + pixels + sizeof Video.dac, WorkingPalette, sizeof WorkingPalette);
-    return all;
 }
 
-void MarkPictureKept() { kept = PictureAndColours(); }
+void MarkPictureKept() { PictureAndColours(kept); }
 
 static bool PictureUnsaved() {
     if (kept.empty()) return false;
     for (uint8_t* quadrant : Quadrant)
         if (!quadrant) return false;
-    return PictureAndColours() != kept;
+    std::vector<uint8_t> now;
+    PictureAndColours(now);
+    return now != kept;
 }
 
 void ResetRescue() { kept.clear(); }
