@@ -70,7 +70,9 @@ uint64_t HostMilliseconds();
 
 // One poll of a waiting loop that counts time: presents the screen when it
 // changed, then sleeps until HostMilliseconds() reaches the moment or
-// window input comes (pumped before it returns), whichever is first. The
+// window input comes (pumped before it returns), whichever is first; a
+// host may return sooner (the window host after 100 ms at most, so that a
+// noted signal ends the program soon), and the caller polls again. The
 // scripted host applies its next step instead.
 void HostIdleUntil(uint64_t moment);
 

@@ -622,11 +622,14 @@ uint64_t HostMilliseconds() { return Now() / 1000000u; }
 // With a window on the screen the wait ends at its first event (SDL waits
 // on the display's connection); without one it is a plain sleep. A frame
 // not yet due ends it at the frame's moment, so a change made just after a
-// present is shown in time.
+// present is shown in time. A signal does not cut SDL's wait short, so no
+// wait is longer than SignalLatency: paint ends within that of a signal.
 void HostIdleUntil(uint64_t moment) {
+    constexpr uint64_t SignalLatency = 100 * 1000000u;
     EndOnNotedSignal();
     uint64_t until = moment * 1000000u;
     if (!ShowWhenDue() && host.nextFrame < until) until = host.nextFrame;
+    if (until > Now() + SignalLatency) until = Now() + SignalLatency;
     const uint64_t now = Now();
     if (until > now) {
         if (host.window && host.shown) {
