@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <time.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +110,9 @@ static uint64_t Now() {
 
 static void SleepUntil(uint64_t moment) {
     struct timespec until = {time_t(moment / 1000000000u), long(moment % 1000000000u)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+    // A signal's interruption sleeps on; any other failure (none is
+    // expected for a valid moment) ends the sleep rather than spinning.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
 }
 
