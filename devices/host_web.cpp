@@ -35,6 +35,12 @@ static struct {
     uint8_t held;                 // buttons pressed over the canvas and not let go
     bool pointerSeen;             // the pointer has moved or pressed on the page
     double clientX, clientY;      // the pointer in the page's CSS pixels
+    bool fingerDown;              // a finger is on the canvas
+    long finger;                  // which finger (the browser's identifier)
+    int fingerPress;              // its press: FingerPressGiven, or owed (see ReadMouse)
+    uint8_t fingerButton;         // the button it holds: left, right once a second finger came
+    unsigned fingerPresents;      // presents when the owed press's position was read
+    unsigned presents;            // every present, text screens too
     bool leftAlt;                 // the left Alt key is down (right Alt is AltGr)
     unsigned frames;              // frames brought to the canvas
     uint32_t pixels[VesaBytes];   // the converted frame, RGBA bytes
@@ -93,6 +99,7 @@ static void Sleep(double milliseconds) {
 // Shows the current display: a graphics mode's frame on the canvas when it
 // changed, the text screen when the display is in text mode.
 static void ShowDisplay() {
+    host.presents++;
     if (Video.mode != Mode13h && Video.mode != ModeVesa) {
         if (host.graphicsShown) {
             WebShowText();
@@ -141,7 +148,8 @@ static EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void*) {
 // the canvas goes on at its edge and a release outside it is seen.
 static EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* event, void*) {
     TakePointer(*event);
-    host.held &= uint8_t(event->buttons);  // a release the page never saw
+    // A release the page never saw; a finger's press is not the mouse's.
+    host.held &= uint8_t(event->buttons | (host.fingerDown ? host.fingerButton : 0));
     return EM_FALSE;
 }
 
@@ -151,7 +159,68 @@ static EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* event, void*) {
     return EM_FALSE;
 }
 
+// A finger is the left button: it presses where it touches the canvas,
+// moves the pointer as it slides (off the canvas too, like the mouse) and
+// lets go when it lifts. Only the first finger down moves the pointer; a
+// second one makes its press the right button's (two fingers on a scroll
+// arrow scroll the view), until the first lifts. Taking the
+// touch on the canvas (touchstart) keeps the browser from making mouse
+// events of it; the canvas's touch-action keeps it from scrolling or
+// zooming. The press itself is given by ReadMouse once the pointer has
+// been shown where the finger came down.
+enum { FingerPressGiven, FingerPressOwed, FingerPressPlaced };
+static void TakeFinger(const EmscriptenTouchPoint& point) {
+    host.clientX = double(point.clientX);
+    host.clientY = double(point.clientY);
+    host.pointerSeen = true;
+}
+
+static EM_BOOL OnTouchStart(int, const EmscriptenTouchEvent* event, void*) {
+    for (int i = 0; i < event->numTouches; i++) {
+        const EmscriptenTouchPoint& point = event->touches[i];
+        if (!point.isChanged) continue;
+        if (host.fingerDown) {
+            if (point.identifier == host.finger || host.fingerButton == ButtonRightBit) continue;
+            // A second finger: the press becomes the right button's, given
+            // after the next present like any finger's.
+            host.held &= uint8_t(~host.fingerButton);
+            host.pressedAt[0] = -ShortestPress;
+            host.fingerButton = ButtonRightBit;
+            host.fingerPress = FingerPressPlaced;
+            host.fingerPresents = host.presents;
+            continue;
+        }
+        host.fingerDown = true;
+        host.fingerButton = ButtonLeftBit;
+        host.finger = point.identifier;
+        host.fingerPress = FingerPressOwed;
+        TakeFinger(point);
+        EM_ASM(document.getElementById("canvas").focus(););
+    }
+    return EM_TRUE;
+}
+
+static EM_BOOL OnTouchMove(int, const EmscriptenTouchEvent* event, void*) {
+    for (int i = 0; i < event->numTouches; i++)
+        if (host.fingerDown && event->touches[i].identifier == host.finger) TakeFinger(event->touches[i]);
+    return EM_FALSE;  // nothing to prevent: the canvas's touch-action keeps the page still
+}
+
+// Lifted or taken away by the browser (touchcancel) alike.
+static EM_BOOL OnTouchEnd(int, const EmscriptenTouchEvent* event, void*) {
+    for (int i = 0; i < event->numTouches; i++) {
+        const EmscriptenTouchPoint& point = event->touches[i];
+        if (!host.fingerDown || !point.isChanged || point.identifier != host.finger) continue;
+        TakeFinger(point);
+        host.fingerDown = false;
+        host.held &= uint8_t(~host.fingerButton);
+    }
+    return EM_FALSE;
+}
+
 static EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+    host.fingerDown = false;
+    host.fingerPress = FingerPressGiven;
     host.held = 0;
     host.leftAlt = false;
     return EM_FALSE;
@@ -241,8 +310,19 @@ static void ReadMouse() {
         Mouse.x = uint16_t(x < 0 ? 0 : x > ScreenWidth - 1 ? ScreenWidth - 1 : x);
         Mouse.y = uint16_t(y < 0 ? 0 : y > ScreenHeight - 1 ? ScreenHeight - 1 : y);
     }
-    // A click shorter than a frame still reads as held for a moment.
+    // A finger's press comes a present after the pointer was read where it
+    // touched: the editor, like a hand on a mouse, takes a press where its
+    // cursor already stands. A tap lifted before that is still a press.
     const double now = Now();
+    if (host.fingerPress == FingerPressOwed) {
+        host.fingerPress = FingerPressPlaced;
+        host.fingerPresents = host.presents;
+    } else if (host.fingerPress == FingerPressPlaced && host.presents != host.fingerPresents) {
+        host.fingerPress = FingerPressGiven;
+        host.pressedAt[host.fingerButton == ButtonRightBit ? 1 : 0] = now;
+        if (host.fingerDown) host.held |= host.fingerButton;
+    }
+    // A click shorter than a frame still reads as held for a moment.
     uint8_t buttons = host.held;
     if (now - host.pressedAt[0] < ShortestPress) buttons |= ButtonLeftBit;
     if (now - host.pressedAt[1] < ShortestPress) buttons |= ButtonRightBit;
@@ -264,6 +344,10 @@ void HostStart(const char*) {
     emscripten_set_mousedown_callback("#canvas", nullptr, EM_FALSE, OnMouseDown);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnMouseMove);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnMouseUp);
+    emscripten_set_touchstart_callback("#canvas", nullptr, EM_FALSE, OnTouchStart);
+    emscripten_set_touchmove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnTouchMove);
+    emscripten_set_touchend_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnTouchEnd);
+    emscripten_set_touchcancel_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnTouchEnd);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKeyDown);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKeyUp);

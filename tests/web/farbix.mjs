@@ -123,6 +123,50 @@ export async function drag(page, [x0, y0], [x1, y1], steps = 8) {
   await waitFrames(page);
 }
 
+// A finger drawn across the canvas, through the browser's own touch input
+// (the page's context needs hasTouch).
+export async function fingerDrag(page, [x0, y0], [x1, y1], steps = 8) {
+  const cdp = await page.context().newCDPSession(page);
+  const touch = async (type, x, y) => cdp.send("Input.dispatchTouchEvent", {
+    type, touchPoints: type === "touchEnd" ? [] : [{ ...xy(await pagePoint(page, x, y)), id: 1 }],
+  });
+  const xy = ([x, y]) => ({ x, y });
+  await touch("touchStart", x0, y0);
+  await waitFrames(page);
+  for (let i = 1; i <= steps; i++) {
+    await touch("touchMove", x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    await waitFrames(page, 2);
+  }
+  await touch("touchEnd");
+  await waitFrames(page);
+  await cdp.detach();
+}
+
+// A finger's tap on screen pixel (x, y): down and up at once, quicker than
+// a frame.
+export async function fingerTap(page, x, y) {
+  const cdp = await page.context().newCDPSession(page);
+  const [px, py] = await pagePoint(page, x, y);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: px, y: py, id: 1 }] });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await waitFrames(page);
+  await cdp.detach();
+}
+
+// Two fingers put down together at screen pixel (x, y), held for a few
+// frames and lifted: the right button's click.
+export async function twoFingerTap(page, x, y) {
+  const cdp = await page.context().newCDPSession(page);
+  const [px, py] = await pagePoint(page, x, y);
+  await cdp.send("Input.dispatchTouchEvent", {
+    type: "touchStart", touchPoints: [{ x: px, y: py, id: 1 }, { x: px + 3, y: py, id: 2 }],
+  });
+  await waitFrames(page);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await waitFrames(page);
+  await cdp.detach();
+}
+
 // Keys one at a time, each seen by the program before the next (its loops
 // take one key a pass and drop the rest).
 export async function keys(page, ...names) {

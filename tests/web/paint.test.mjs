@@ -1,8 +1,9 @@
 // paint in Debian's Chromium, used the way a person uses the page: the start
-// picture, a key, the toolbar, a stroke of the mouse, a BMP picture dropped
-// on the page and opened through the open dialog, a save that comes back as
-// a download (byte for byte the desktop writer's file), the saved picture
-// listed again after a reload, the page's own keys, and Esc.
+// picture, a key, the toolbar, a stroke of the mouse and one of a finger, a
+// BMP picture dropped on the page and opened through the open dialog, a save
+// that comes back as a download (byte for byte the desktop writer's file),
+// the saved picture listed again after a reload, the page's own keys, and
+// Esc.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -115,7 +116,7 @@ test("a session in the page: stroke, dropped picture opened, saved as a download
   assert.match(await page.locator("#status").textContent(), /my_patte\.bmp now in pho\//);
 
   // Opened through the open dialog: listed, chosen, shown.
-  await farbix.click(page, farbix.button("open"));
+  await farbix.fingerTap(page, ...farbix.button("open"));
   assert.ok(await farbix.waitScreen(page, listed(["my_patte.bmp"], 0)), "the open dialog lists the dropped picture");
   await farbix.keys(page, "Enter");  // the dialog closes on the picture it opened
   assert.ok(await farbix.waitScreen(page, patternShown), "the opened picture on the screen");
@@ -136,7 +137,7 @@ test("a session in the page: stroke, dropped picture opened, saved as a download
   // After a reload pho/ still holds both, and the saved one opens.
   await page.reload();
   await startEditor(page);
-  await farbix.click(page, farbix.button("open"));
+  await farbix.fingerTap(page, ...farbix.button("open"));
   assert.ok(await farbix.waitScreen(page, listed(["my_patte.bmp", "webtest.bmp"], 0)),
             "the open dialog lists the saved picture after the reload");
   await farbix.keys(page, "ArrowDown");
@@ -153,6 +154,40 @@ test("a session in the page: stroke, dropped picture opened, saved as a download
   await page.keyboard.press("Enter");
   await page.waitForURL(/index\.html/);
   assert.ok(await waitForStartPicture(page), "started again: the start picture");
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test("a finger paints as the left button does, lifting it ends the stroke, a tap clicks, two fingers are the right button", { skip }, async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 800 }, hasTouch: true });
+  const page = await farbix.openPage(context, server.url + "index.html");
+  await startEditor(page);
+  await farbix.fingerDrag(page, [120, 140], [200, 140]);
+  let shot = await farbix.screen(page);
+  for (let x = 121; x < 200; x++) assert.deepEqual(shot.pixel(x, 140), colour(46), `the finger's stroke at (${x}, 140)`);
+  assert.deepEqual(shot.pixel(160, 150), colour(31), "nothing painted beside it");
+  // Lifted: the mouse moving over the canvas paints nothing.
+  for (const x of [130, 160, 190]) await farbix.move(page, x, 160);
+  shot = await farbix.screen(page);
+  for (const x of [130, 145, 160, 175, 190]) assert.deepEqual(shot.pixel(x, 160), colour(31), `no stroke after the lift at (${x}, 160)`);
+  // Two fingers are the right button: on the scroll arrow they move the
+  // view right by steps of 16 pixels while they are down, so the stroke's
+  // right end shows further left by such steps (its left end may go under
+  // the panel at the screen's left).
+  const strokeEnd = (shot) => {
+    let x = 0;
+    while (x < farbix.ScreenWidth && shot.pixel(x, 140).join() !== colour(46).join()) x++;
+    while (x + 1 < farbix.ScreenWidth && shot.pixel(x + 1, 140).join() === colour(46).join()) x++;
+    return x;
+  };
+  const end = strokeEnd(shot);
+  await farbix.twoFingerTap(page, ...farbix.button("scroll-right"));
+  const scrolledEnd = strokeEnd(await farbix.screen(page));
+  const moved = end - scrolledEnd;
+  assert.ok(moved > 0 && moved % 16 === 0, `the stroke's end moved ${moved} pixels left (from ${end} to ${scrolledEnd})`);
+  // A tap is a click: on the open button it opens the open dialog.
+  await farbix.fingerTap(page, ...farbix.button("open"));
+  assert.ok(await farbix.waitScreen(page, [[2, 197, [0, 125, 255]]]), "a tap on the open button shows the open dialog");
   assert.deepEqual(page.errors, []);
   await context.close();
 });
