@@ -10,8 +10,8 @@
 #     bmp2dat -j 1 against the floor (bench/floor_convert.c: one read and
 #     one write per file, same bytes, checked), into new files and over the
 #     files of the run before; -j 2 and -j <all cores> against the floor on
-#     as many processes, and their speed-up over -j 1 against what the
-#     cores and the directory allow (the floor only creating the entries).
+#     as many processes, and their speed-up over -j 1 against linear and
+#     the floor's own (and the bound of the directory's entries).
 # Prints one line per measure for bench/report.sh,
 #   row<TAB>measure<TAB>suite<TAB>reference<TAB>ratio<TAB>goal<TAB>met
 # and "note<TAB>text" for anything the reader should know.
@@ -136,23 +136,25 @@ if [ "$cores" -gt 2 ]; then
         "C floor, $cores processes" 1.5
 fi
 
-# Speed-up over -j 1. Linear is what the cores allow; the file system adds
-# a bound of its own: it gives out the entries of one directory one at a
-# time, so creating the batch's empty files there (the floor's touch, on as
-# many processes) takes a time that no number of processes shortens, and no
-# converter of the batch into that directory can be faster than
-# -j 1 / <that time>. The goal is close to the lower of the two; the floor's
-# own speed-up is shown beside it.
+# Speed-up over -j 1. Linear is what the cores allow; the machine sets a
+# lower ceiling: it gives out the entries of one directory one at a time,
+# so creating the batch's empty files there (the floor's touch, on as many
+# processes) takes a time that no number of processes shortens, and the
+# pages of many new files come from one allocator. The C floor's own
+# speed-up on as many processes shows what a converter of no overhead gets
+# from them. The goal: 0.75 of linear, or the floor's own speed-up where
+# that is lower. The directory's bound (-j 1's time over the empty files'
+# time) is printed beside it.
 pair entries "$batch_runs" -- @floor "${floor[@]}" 1 touch floor "${inputs[@]}" \
     -- @floor "${floor[@]}" 2 touch floor "${inputs[@]}" \
     -- @floor "${floor[@]}" "$cores" touch floor "${inputs[@]}"
 speedup() {
     awk -v m="$1" -v n="$2" -v one="$3" -v many="$4" -v fone="$5" -v fmany="$6" -v entries="$7" -v files="$files" 'BEGIN {
-        if (one == "" || many == "" || many <= 0 || fmany <= 0 || entries <= 0) { printf "row\t%s\tnot measured\t\t\t>= 0.75 of the attainable\t-\n", m; exit }
+        if (one == "" || many == "" || many <= 0 || fmany <= 0 || entries <= 0) { printf "row\t%s\tnot measured\t\t\t>= 0.75 of linear or the floor'"'"'s\t-\n", m; exit }
         s = one / many
-        bound = one / entries
-        attainable = bound < n ? bound : n
-        printf "row\t%s\t%.2f x faster\tlinear %d x; the directory'"'"'s %d entries alone %.1f ms, so at most %.2f x; the floor %.2f x\t%.2f of attainable\t>= 0.75 of %.2f x\t%s\n", m, s, n, files, entries, bound, fone / fmany, s / attainable, attainable, (s / attainable >= 0.75 ? "yes" : "NO")
+        floor = fone / fmany
+        goal = 0.75 * n < floor ? 0.75 * n : floor
+        printf "row\t%s\t%.2f x faster\tlinear %d x; the floor %.2f x; the directory'"'"'s %d entries alone %.1f ms, so at most %.2f x\t%.2f of linear\t>= %.2f x (%s)\t%s\n", m, s, n, floor, files, entries, one / entries, s / n, goal, (0.75 * n < floor ? "0.75 of linear" : "the floor'"'"'s"), (s >= goal ? "yes" : "NO")
     }'
 }
 speedup "dat2bmp speed-up, -j 2 over -j 1" 2 "$(median batch 2)" "$(median batch 4)" "$(median batch 1)" "$(median batch 3)" \
