@@ -209,12 +209,12 @@ static bool ReadAt(FILE* file, uint64_t offset, uint8_t* buffer, size_t count) {
     return true;
 }
 
-// Everything a good file gives: palette block and the rows, bottom row first.
 // The rows of the picture being opened: at most 640 x 400, rows of a width
 // up to 640 padded to at most 640 bytes. One buffer for every open, so an
 // open maps and touches no new memory.
 static uint8_t LoadedRows[640 * 400];
 
+// Everything a good file gives: palette block and the rows, bottom row first.
 struct LoadedBmp {
     uint32_t width, height, rowBytes;
     Palette palette;                   // as the file stores it, unused entries 0
