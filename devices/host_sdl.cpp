@@ -632,8 +632,8 @@ void HostIdleUntil(uint64_t moment) {
     EndOnNotedSignal();
     uint64_t until = moment * 1000000u;
     if (!ShowWhenDue() && host.nextFrame < until) until = host.nextFrame;
-    if (until > Now() + SignalLatency) until = Now() + SignalLatency;
     const uint64_t now = Now();
+    if (until > now + SignalLatency) until = now + SignalLatency;
     if (until > now) {
         if (host.window && host.shown) {
             SDL_Event event;
