@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for a bounded time from seed
-# corpora made of the suite's own files. A crash, a sanitizer report or a
+# UndefinedBehaviorSanitizer) and runs them side by side, each for a bounded
+# time from seed corpora made of the suite's own files (the editor's: short
+# sessions written by fuzz/editor_seeds.py). Each target's output is in
+# <build>/<target>.log; the last lines of each are printed. A crash, a sanitizer report or a
 # leak ends the run with a non-zero status; findings are left in <build>/.
 # The targets' scratch directories go below <build>/tmp; one left behind
 # after a run that did not crash fails it too.
@@ -12,12 +14,13 @@ build=$(realpath -m "${1:-build-fuzz}")
 seconds=${2:-60}
 plain=$(realpath -m "${3:-build}")
 CC=clang CXX=clang++ cmake -S . -B "$build" -DFARBIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(dat_fuzz bmp_open_fuzz bmp2dat_fuzz sprite_key_fuzz)
+targets=(dat_fuzz bmp_open_fuzz bmp2dat_fuzz sprite_key_fuzz editor_fuzz)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build/build.log" || { tail -n 40 "$build/build.log"; exit 1; }
 
 # Seeds: the shipped art, and BMP files of the suite's own writer made from it.
 seeds="$build/seeds"
 rm -rf "$seeds" && mkdir -p "$seeds/dat" "$seeds/bmp" "$seeds/key"
+python3 fuzz/editor_seeds.py "$seeds/editor"
 cp dat/*.dat "$seeds/dat/" 2>/dev/null || true
 if [ -x "$plain/dat2bmp" ]; then
   for d in dat/menu.dat dat/kursor.dat dat/new.dat dat/l0.dat; do
@@ -34,24 +37,35 @@ printf '0' >"$seeds/key/a"; printf ' +5' >"$seeds/key/b"; printf '$1F' >"$seeds/
 export TMPDIR="$build/tmp"
 rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
 
-run() {
+start() {
   local target=$1 seed=$2
   local corpus="$build/corpus/$target"
   mkdir -p "$corpus"
-  echo "-- $target for ${seconds}s"
   # The targets' own run-time error lines would flood the output: their
   # descriptors are closed, libFuzzer and the sanitizers still report. The
   # files a stop leaves open are closed after each input, so leaks are
   # checked after every input that may have one.
-  (cd "$build" && "./$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-      -close_fd_mask=3 -artifact_prefix="$build/" -print_final_stats=1 "$corpus" "$seeds/$seed" 2>&1 | tail -n 12)
-  return "${PIPESTATUS[0]}"
+  (cd "$build" && exec "./$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+      -close_fd_mask=3 -artifact_prefix="$build/$target-" -print_final_stats=1 "$corpus" "$seeds/$seed" \
+      >"$build/$target.log" 2>&1) &
+  pids+=($!)
+  names+=("$target")
 }
 status=0
-run dat_fuzz dat || status=1
-run bmp_open_fuzz bmp || status=1
-run bmp2dat_fuzz bmp || status=1
-run sprite_key_fuzz key || status=1
+pids=() names=()
+export FARBIX_SOURCE=$PWD
+start dat_fuzz dat
+start bmp_open_fuzz bmp
+start bmp2dat_fuzz bmp
+start sprite_key_fuzz key
+start editor_fuzz editor
+for i in "${!pids[@]}"; do
+  code=0
+  wait "${pids[$i]}" || code=$?
+  echo "-- ${names[$i]} for ${seconds}s: exit $code"
+  tail -n 12 "$build/${names[$i]}.log"
+  [ "$code" -eq 0 ] || status=1
+done
 
 # Corpus paths relative to where the fuzzer starts keep working although a
 # target works in its scratch directory: the seeds are read and the inputs

@@ -9,40 +9,8 @@
 #include <filesystem>
 
 #include "canvas/picture.h"
-#include "editor/recttool.h"
-#include "devices/host.h"
-#include "devices/pc.h"
 #include "devices/script.h"
-#include "dialogs/open.h"
-#include "dialogs/palettes.h"
-#include "dialogs/rescue.h"
-#include "dialogs/save.h"
-#include "editor/colourtools.h"
-#include "editor/lettering.h"
-#include "editor/state.h"
-#include "editor/undo.h"
-#include "sprites/ems.h"
-#include "sprites/sprites.h"
 #include "tests/support/test_files.h"
-
-void ResetProgramState() {
-    ResetPictureStore();
-    ResetEms();
-    ResetSprites();
-    ResetEditorState();
-    ResetRectangleTool();
-    ResetUndo();
-    ResetLettering();
-    ResetColourTools();
-    ResetPalettes();
-    ResetOpenDialog();
-    ResetSaveDialog();
-    ResetRescue();
-    SetExitWork(nullptr);
-    PictureArgument.clear();
-    ResetPc();
-    ScriptLoad({});
-}
 
 std::pair<int, std::string> StopOf(const std::function<void()>& body) {
     testing::internal::CaptureStderr();

@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-// Puts every module's global state back to program start (buffers freed).
-void ResetProgramState();
+#include "tests/support/program_state.h"
 
 // A fresh empty directory that is the working directory while it lives;
 // meanwhile XDG_STATE_HOME names its "state", so that a rescued picture
