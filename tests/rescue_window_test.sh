@@ -7,9 +7,13 @@
 # nothing changed or right after a save; a signal during a wait ends paint
 # at once, and one that races a save leaves no temporary file; without pho
 # the picture goes to $XDG_STATE_HOME/farbix/.
+# test parts: exits signals waits races held
+# Each part starts from an empty pho/ on a display of its own; without a
+# part every case runs, one after another.
 set -u
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
+part=${3:-all}
 source "$source_dir/tests/lib/paint_session.sh"
 
 # Runs paint, writes its pid to $work/paint.pid, waits for it and writes
@@ -95,10 +99,20 @@ to_resolution_screen() {
 
 picture_bytes=$((1078 + 640 * 400))
 kept_line() { echo "paint: unsaved picture kept in $1"; }
+# The name the next rescue takes: the first free pho/rescueNN.bmp.
+next_rescue() {
+    local n
+    for n in $(seq -w 1 99); do
+        [ -e "pho/rescue$n.bmp" ] || { echo "pho/rescue$n.bmp"; return; }
+    done
+}
+# The cases of this part run (all of them without a part).
+in_part() { [ "$part" = all ] || [ "$part" = "$1" ]; }
 
 paint_session_begin
 mkdir pho
 
+if in_part exits; then
 # Esc after a stroke.
 start_watched default
 stroke
@@ -139,18 +153,23 @@ check "window closed: exit code" "exit 0" "$(ended_within "$END_WAIT")"
 check "window closed: the line" "$(kept_line pho/rescue02.bmp)" "$(cat "$work/err")"
 check "window closed: the whole picture" "$picture_bytes" "$(stat -c %s pho/rescue02.bmp 2>/dev/null)"
 
+fi
+
+if in_part signals; then
 # Each signal after a stroke: the death by that signal, with no more input.
-number=3
 for signal in TERM HUP INT; do
+    rescue=$(next_rescue)
     start_watched default
     stroke
     kill -s "$signal" "$pid"
     check "SIG$signal: ends by the signal" "signal $(kill -l "$signal")" "$(ended_within "$END_WAIT")"
-    check "SIG$signal: the line" "$(kept_line pho/rescue0$number.bmp)" "$(cat "$work/err")"
-    check "SIG$signal: the whole picture" "$picture_bytes" "$(stat -c %s "pho/rescue0$number.bmp" 2>/dev/null)"
-    check "SIG$signal: the stroke is in it" "46" "$(bmp_pixel "pho/rescue0$number.bmp" 200 160 2>&1)"
-    number=$((number + 1))
+    check "SIG$signal: the line" "$(kept_line "$rescue")" "$(cat "$work/err")"
+    check "SIG$signal: the whole picture" "$picture_bytes" "$(stat -c %s "$rescue" 2>/dev/null)"
+    check "SIG$signal: the stroke is in it" "46" "$(bmp_pixel "$rescue" 200 160 2>&1)"
 done
+fi
+
+if in_part waits; then
 
 # Nothing changed: no file and no line.
 before=$(ls pho | tr '\n' ' ')
@@ -171,23 +190,28 @@ check "SIGTERM on the start picture: nothing on standard error" "" "$(cat "$work
 
 # SIGINT that a script's background job has ignored from its start stays
 # ignored, as before; Esc then ends paint.
+rescue=$(next_rescue)
 start_watched inherit
 stroke
 kill -INT "$pid"
 check "ignored SIGINT: paint goes on" "running" "$(ended_within 1)"
 xdotool key Escape
 check "ignored SIGINT: Esc still ends it" "exit 0" "$(ended_within "$END_WAIT")"
-check "ignored SIGINT: rescued at Esc" "$(kept_line pho/rescue06.bmp)" "$(cat "$work/err")"
+check "ignored SIGINT: rescued at Esc" "$(kept_line "$rescue")" "$(cat "$work/err")"
 
 # A signal while the resolution screen waits for its key.
+rescue=$(next_rescue)
 start_watched default
 stroke
 to_resolution_screen wait
 kill -TERM "$pid"
 check "SIGTERM on the resolution screen: ends at once" "signal 15" "$(ended_within "$END_WAIT")"
-check "SIGTERM on the resolution screen: the line" "$(kept_line pho/rescue07.bmp)" "$(cat "$work/err")"
+check "SIGTERM on the resolution screen: the line" "$(kept_line "$rescue")" "$(cat "$work/err")"
 check "SIGTERM on the resolution screen: no save" "no" "$([ -e pho/wait.bmp ] && echo yes || echo no)"
 
+fi
+
+if in_part races; then
 # A signal racing the size key: the save is made whole or not at all, the
 # picture is in the save or in a rescue file, and no temporary file stays.
 for delay in 0 0.01 0.03 0.1; do
@@ -213,6 +237,9 @@ for delay in 0 0.01 0.03 0.1; do
     fi
 done
 
+fi
+
+if in_part held; then
 # A signal while the save's file is being written (strace holds up the
 # writer's fchmod, between the last pixel row and the close): the save is
 # finished and put in place before paint dies by the signal, so nothing
@@ -226,7 +253,7 @@ if strace -f -qq -o /dev/null true 2>/dev/null; then
     stroke
     to_resolution_screen held
     xdotool key 1
-    wait_seconds 3 temporary_in_pho
+    wait_seconds "$SHOW_WAIT" temporary_in_pho
     check "signal during the write: the temporary file is there" "1" "$(ls -A pho | grep -c bmpsave)"
     kill -TERM "$pid"
     check "signal during the write: ends by the signal" "signal 15" "$(ended_within "$END_WAIT")"
@@ -237,6 +264,9 @@ else
     echo "skip signal during the write: strace cannot trace here"
 fi
 
+fi
+
+if in_part exits; then
 # Without pho below the directory argument: the state directory.
 mkdir elsewhere
 start_watched default "$build/paint" elsewhere/
@@ -246,5 +276,6 @@ check "no pho: exit code" "exit 0" "$(ended_within "$END_WAIT")"
 check "no pho: the line" "$(kept_line "$XDG_STATE_HOME/farbix/rescue01.bmp")" "$(cat "$work/err")"
 check "no pho: the whole picture" "$picture_bytes" "$(stat -c %s "$XDG_STATE_HOME/farbix/rescue01.bmp" 2>/dev/null)"
 check "no pho: none made" "no" "$([ -e elsewhere/pho ] && echo yes || echo no)"
+fi
 
 paint_report

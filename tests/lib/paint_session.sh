@@ -76,17 +76,21 @@ colour_now() {
     colour_at "$1" "$2"
 }
 
-# A shot shows RGB at screen pixel (X, Y).
+# A screenshot taken now shows RGB at screen pixel (X, Y). The wait below
+# polls it: the first shot that shows the colour ends the wait, with no
+# pause before each (shot's pause is for a look right after an input).
 shot_shows() {
-    shot && [ "$(colour_at "$1" "$2")" == "$3" ]
+    screenshot "$work/shot.xwd" && [ "$(colour_at "$1" "$2")" == "$3" ]
 }
 
 wait_for_colour() {
     wait_seconds "$SHOW_WAIT" shot_shows "$1" "$2" "$3"
 }
 
+# pointer_to, as xdotool's own --sync waits 15 s where the pointer is
+# already (where the last session on this display left it).
 point_at() {
-    xdotool mousemove --sync $(screen_to_root "$1" "$2")
+    pointer_to $(screen_to_root "$1" "$2")
 }
 
 settle() { sleep 0.25; }
