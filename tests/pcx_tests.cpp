@@ -313,10 +313,10 @@ for w, h in ((37, 23), (2, 1), (64, 3), (255, 2)):
 )";
 
 TEST(PcxPillow, PillowsFilesReadExactly) {
+    ScratchDir dir;
     std::string out;
     if (!std::filesystem::exists(Python) || !RunPython("import PIL\n", out))
         GTEST_SKIP() << "no Python imaging library for " << Python;
-    ScratchDir dir;
     ASSERT_TRUE(RunPython(WritePcxFiles, out)) << out;
     std::istringstream lines(out);
     std::string name, mode, colours, pixels;
