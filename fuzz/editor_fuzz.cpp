@@ -25,7 +25,9 @@
 // When the input is used up, every button is let go and Esc comes every
 // other step, so that dialogs and the editor end; the rest of the steps
 // run out, which ends a program still waiting.
-// fuzz/editor_seeds.py writes seeds in this form.
+// fuzz/editor_seeds.py writes seeds in this form. Replayed without
+// libFuzzer (fuzz/replay_main.cpp), the inputs as a whole must have reached
+// every state of the Reached table.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -88,6 +90,25 @@ struct {
     std::map<std::string, FileMark> files;   // pho/ when the last dialog began
 } Run;
 
+// The states the inputs reached, by name (FuzzReplayShortfall).
+struct {
+    bool penPanel, colourPanel, zoomPanel, zoomEditing, textEntry, eyedropper, rectangle, preview;
+    bool saveDialog, fileSaved, openDialog, pictureOpened, ended;
+} Reached;
+
+void NoteReached() {
+    Reached.penPanel |= PenPanelOpen == 1;
+    Reached.colourPanel |= ColourPanelOpen == 1;
+    Reached.zoomPanel |= ZoomPanelOpen == 1;
+    Reached.zoomEditing |= ZoomMode == 1;
+    Reached.textEntry |= TextToolActive == 1;
+    Reached.eyedropper |= EyedropperActive == 1;
+    Reached.rectangle |= RectToolActive == 1;
+    Reached.preview |= Video.mode == ModeVesa;
+    Reached.saveDialog |= EditorActive == 0 && DialogKind == 0;
+    Reached.openDialog |= EditorActive == 0 && DialogKind == 1;
+}
+
 // The picture directory as the run begins: one good picture and files the
 // open dialog must refuse.
 std::map<std::string, FileMark> SeedFiles;
@@ -120,6 +141,7 @@ void CheckSavedFiles(const std::map<std::string, FileMark>& known, bool matchPic
         if ((was != known.end() && was->second == mark) || name.empty() || name[0] == '.') continue;
         const std::string fault = SavedFileFault("pho/" + name, ReadWholeFile("pho/" + name), matchPicture);
         if (!fault.empty()) Abort(fault);
+        Reached.fileSaved |= matchPicture;
     }
 }
 
@@ -127,7 +149,10 @@ void CheckOpenedPicture() {
     if (PictureNow() == Run.pictureBefore && PaletteNow() == Run.paletteBefore) return;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator("pho", error))
-        if (PictureIsFile(ReadWholeFile(entry.path().string()))) return;
+        if (PictureIsFile(ReadWholeFile(entry.path().string()))) {
+            Reached.pictureOpened = true;
+            return;
+        }
     Abort("the open dialog changed the picture or palette into no file of pho");
 }
 
@@ -210,6 +235,7 @@ void Step() {
         Run.started = true;
         const std::string broken = BrokenInvariant();
         if (!broken.empty()) Abort(broken);
+        NoteReached();
         if (Run.lastEditorActive == 1 && EditorActive == 0) {
             Run.pictureBefore = PictureNow();
             Run.paletteBefore = PaletteNow();
@@ -288,6 +314,23 @@ void RemoveRunFiles() {
 
 }  // namespace
 
+std::string FuzzReplayShortfall() {
+    //  reached                     name
+    const struct { bool reached; const char* name; } states[] = {
+        {Reached.penPanel, "pen panel"},        {Reached.colourPanel, "colour panel"},
+        {Reached.zoomPanel, "zoom panel"},      {Reached.zoomEditing, "zoom editing"},
+        {Reached.textEntry, "text entry"},      {Reached.eyedropper, "eyedropper"},
+        {Reached.rectangle, "rectangle tool"},  {Reached.preview, "preview"},
+        {Reached.saveDialog, "save dialog"},    {Reached.fileSaved, "a saved file"},
+        {Reached.openDialog, "open dialog"},    {Reached.pictureOpened, "an opened picture"},
+        {Reached.ended, "the end by Esc"},
+    };
+    std::string missed;
+    for (const auto& state : states)
+        if (!state.reached) missed += (missed.empty() ? "" : ", ") + std::string(state.name);
+    return missed;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool prepared = false;
     StartFuzzProgram();
@@ -312,6 +355,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (ScriptStep& step : steps) step.before = Step;
     ScriptLoad(std::move(steps));
     RunGuarded([] { RunEditor(); });
+    Reached.ended |= ScriptStepsLeft() > 0;   // it ended before the steps ran out
     // The rescue at the end, as every save, is of the writer's kind.
     CheckSavedFiles(SeedFiles, false);
     ResetProgramState();

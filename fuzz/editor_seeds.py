@@ -91,7 +91,8 @@ SEEDS = {
             + click("AreaSave") + hold(2) + text("big") + key(ENTER) + hold(3) + key(DIGIT["4"]) + hold(6),
     "save-odd-names": START + click("AreaSave") + hold(2) + text("a.b\\*?") + key(ENTER) + hold(4) + key(ESC)
                       + hold(3) + click("AreaSave") + hold(2) + key(ESC) + hold(3),
-    "open": START + click("AreaOpen") + hold(3) + key(DOWN) + key(UP) + key(ENTER) + hold(6)
+    "open": START + click("AreaOpen") + hold(3) + key(DOWN) + key(UP) + key(ENTER) + hold(6) + key(ENTER)
+            + hold(3) + click("AreaOpen") + hold(3) + key(DOWN) + key(ENTER) + hold(6)
             + click("AreaOpen") + hold(3) + key(DOWN) + key(DOWN) + key(DOWN) + key(ENTER) + hold(6)
             + key(ENTER) + hold(4) + key(ESC) + hold(3),
     "exit-changed": START + stroke(40, 150, [(6, -2)] * 7) + key(ESC) + hold(4),
