@@ -22,7 +22,8 @@
 //      nibble, 8 meaning none), then released
 //   6  two keys within one step, of the next two bytes' usages     1 step
 //   7  buttons Buttons[a & 3] where the pointer is                 1 step
-// When the input is used up, every button is let go and Esc comes every
+// Past 4000 planned steps the rest of the input is not used. When the input
+// is used up, every button is let go and Esc comes every
 // other step, so that dialogs and the editor end; the rest of the steps
 // run out, which ends a program still waiting.
 // fuzz/editor_seeds.py writes seeds in this form. Replayed without
@@ -72,6 +73,8 @@ struct Input {
 // The steps left after the input is used up: enough for Esc to end a
 // dialog and then the editor, and for the exit work's waits.
 constexpr size_t TailSteps = 64;
+// The most steps an input plans (the rest of it is not used).
+constexpr size_t MaxPlannedSteps = 4000;
 
 struct FileMark {
     uint64_t inode, size;
@@ -348,7 +351,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run.lastDialogKind = 0;
     // Each step takes one planned input, at a frame or a wait, so the steps
     // are the inputs the whole input decodes to and the tail.
-    while (Run.at < Run.size) Decode();
+    // An input that plans more steps is cut there: a session of that many
+    // frames reaches every dialog, and each input stays well within a second.
+    while (Run.at < Run.size && Run.plan.size() < MaxPlannedSteps) Decode();
+    Run.size = Run.at;
     std::vector<ScriptStep> steps(Run.plan.size() + TailSteps);
     Run.plan.clear();
     Run.at = 0;
