@@ -3,9 +3,10 @@
 # UndefinedBehaviorSanitizer) and runs them side by side, each for a bounded
 # time from seed corpora made of the suite's own files (the editor's: short
 # sessions written by fuzz/editor_seeds.py). Each target's output is in
-# <build>/<target>.log; the last lines of each are printed. A crash, a
-# sanitizer report or a leak ends the run with a non-zero status; findings
-# are left in <build>/ as <target>-crash-..., -leak-... and the like.
+# <build>/<target>.log; its coverage and counts are printed (the end of
+# its output when it failed). A crash, a sanitizer report or a leak ends
+# the run with a non-zero status; findings are left in <build>/ as
+# <target>-crash-..., <target>-leak-... and the like.
 # The targets' scratch directories go below <build>/tmp; one left behind
 # after a run that did not crash fails it too.
 #   fuzz/run.sh [build-dir] [seconds-per-target] [plain-build-dir]
@@ -86,8 +87,12 @@ wait_runs() {
     code=0
     wait "${pids[$i]}" || code=$?
     echo "-- ${names[$i]} for ${seconds}s: exit $code"
-    tail -n 12 "$build/${names[$i]}.log"
-    [ "$code" -eq 0 ] || failed=1
+    if [ "$code" -eq 0 ]; then
+      grep -E '^#[0-9]+[[:space:]]+DONE|^stat::' "$build/${names[$i]}.log" || true
+    else
+      tail -n 60 "$build/${names[$i]}.log"
+      failed=1
+    fi
   done
   return $failed
 }
