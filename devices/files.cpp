@@ -138,6 +138,7 @@ void PrepareProgram() {
         }
     }
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 FILE* DosOpenRead(const std::string& dosName) {
@@ -434,6 +435,34 @@ int EndWholeFile(WholeFile& out) {
     if (out.error != 0) unlink(out.temp.c_str());
     ForgetThisTempFile(out.temp);
     return out.error;
+}
+
+std::string QuotedName(const std::string& name) {
+    auto control = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+    if (std::none_of(name.begin(), name.end(), [&](char c) { return control(c); })) return name;
+    std::string quoted;
+    bool inQuotes = false;
+    for (unsigned char c : name) {
+        if (control(c)) {
+            if (inQuotes) quoted += '\'';
+            inQuotes = false;
+            char code[8];
+            if (c == '\n' || c == '\t' || c == '\r')
+                std::snprintf(code, sizeof code, "$'\\%c'", c == '\n' ? 'n' : c == '\t' ? 't' : 'r');
+            else
+                std::snprintf(code, sizeof code, "$'\\%03o'", c);
+            quoted += code;
+            continue;
+        }
+        if (!inQuotes) quoted += '\'';
+        inQuotes = true;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += char(c);
+    }
+    if (inQuotes) quoted += '\'';
+    return quoted;
 }
 
 // errno: run-time error number (0: the read or write error of the operation)

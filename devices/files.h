@@ -9,9 +9,10 @@
 
 // The first call of every program's main: each of the descriptors 0, 1 and
 // 2 that is closed is opened on /dev/null (so no file the program opens
-// later lands on standard input, output or error), and SIGXFSZ is ignored,
-// so a write beyond the file-size limit fails with EFBIG and takes the
-// program's path for a failed write instead of killing it.
+// later lands on standard input, output or error), and SIGXFSZ and SIGPIPE
+// are ignored, so a write beyond the file-size limit fails with EFBIG, and
+// one into a closed pipe with EPIPE, and takes the program's path for a
+// failed write instead of killing it.
 void PrepareProgram();
 
 // Maps a DOS name to a Linux path: "\" becomes "/", a drive letter names the
@@ -108,6 +109,12 @@ int EndWholeFile(WholeFile& out);
 void NoteTempFile(const char* path);
 void ForgetTempFile();
 void RemoveNotedTempFile();
+
+// A file name as the one-line messages show it: as it is when it holds no
+// control byte; else quoted as a shell reads it back, the printable runs in
+// single quotes and each control byte as $'\n' or $'\033' (a name with a
+// newline in it then stays on its line).
+std::string QuotedName(const std::string& name);
 
 // The run-time error number for an errno value (2, 3, 4, 5, 100, 101, 103).
 int RunErrorCode(int errnoValue, bool writing);

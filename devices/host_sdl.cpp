@@ -670,19 +670,21 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
 }
 
 // The exit work, then the terminal and the display given back.
-static void EndHost() {
-    RunExitWork();
+// False when the exit work failed.
+static bool EndHost() {
+    const bool workDone = RunExitWork();
     ConsoleRestore();
     if (host.videoUp) {
         CloseWindow();
         Sdl.Quit();
         host.videoUp = false;
     }
+    return workDone;
 }
 
 [[noreturn]] void ExitProgram(int code) {
-    EndHost();
-    std::exit(code);
+    const bool workDone = EndHost();
+    std::exit(ConsoleFinishOutput(workDone || code != 0 ? code : 1));
 }
 
 [[noreturn]] void ExitOnSignal(int signalNumber) {
