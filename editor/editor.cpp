@@ -45,6 +45,7 @@ constexpr uint16_t ToolbarCursorSlot = 7;
         ExitProgram(0);
     }
     ConsoleWriteLine("- Mouse = OK ");
+    RemoveLeftoverSaves();
     StartUp(40);
     ShowStartPicture();
 
