@@ -79,6 +79,21 @@ run bmp2dat clash/d.bmp ./clash/d.dat
 check "bmp2dat output over an input: exit code" 1 "$code"
 check "bmp2dat output over an input: the input is kept" "same" "$(cmp -s clash/d.bmp clash/d.dat && echo same)"
 
+# An output that is an input's file under another name: a hard link, and a
+# symbolic link that the write would follow.
+mkdir linked
+makedat 3 3 linked/a.dat colour=7
+makedat 3 3 linked/b.dat colour=8
+ln linked/a.dat linked/b.bmp
+ln -s a.dat linked/c.bmp
+cp linked/b.dat linked/c
+run dat2bmp linked/a.dat linked/b.dat linked/c
+check "output linked to an input: exit code" 1 "$code"
+check "output linked to an input: the lines" "dat2bmp: linked/b.dat: its output linked/b.bmp is the input linked/a.dat
+dat2bmp: linked/c: its output linked/c.bmp is the input linked/a.dat" "$(cat err.txt)"
+check "output linked to an input: the input is kept" "same" "$(cmp -s linked/a.dat linked/b.bmp && echo same)"
+check "output linked to an input: the link is kept" "a.dat" "$(readlink linked/c.bmp)"
+
 # --- a sparse header under a memory limit -----------------------------------
 # Two 4 GiB sparse DATs whose headers claim 65535 x 65535, on 2 processes
 # limited to 1 GiB of address space each: both refused by their header
