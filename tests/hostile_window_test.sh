@@ -152,7 +152,9 @@ xdotool type --delay 100 link
 xdotool key Return
 wait_for_colour 2 197 "$page" || echo "FAIL no resolution screen"
 xdotool key 1
-wait_seconds "$SHOW_WAIT" test "$(stat -c %s target/t.bmp)" -eq "$picture_bytes"
+# (the size read again at every try of the wait)
+target_whole() { [ "$(stat -c %s target/t.bmp 2>/dev/null)" = "$picture_bytes" ]; }
+wait_seconds "$SHOW_WAIT" target_whole
 xdotool key Escape
 check "save through a link: exit code" "exit 0" "$(ended_within "$END_WAIT")"
 check "save through a link: the link stays" "../target/t.bmp" "$(readlink pho/link.bmp)"
