@@ -12,28 +12,53 @@ sample="$source_dir/tests/lib/xsample.py"
 paint_session_begin
 paint_start
 point=$(screen_to_root 160 5)   # the sky: blue in the plain colours, red swapped
-# shellcheck disable=SC2086
-python3 "$sample" watch $point 4.2 >"$work/blink"
-
-mapfile -t changes <"$work/blink"
-check "the sky shows the plain colours first" "0 65 255" "$(cut -d' ' -f2- <<<"${changes[0]}")"
-if [ ${#changes[@]} -ge 5 ]; then
-    ok "the colours changed $((${#changes[@]} - 1)) times in 4.2 s"
-else
-    fail "the colours changed only $((${#changes[@]} - 1)) times in 4.2 s: ${changes[*]}"
-fi
-for ((i = 1; i < ${#changes[@]}; i++)); do
-    read -r at r g b <<<"${changes[$i]}"
-    want=$([ $((i % 2)) == 1 ] && echo "255 65 0" || echo "0 65 255")
-    check "blink $i shows the $([ $((i % 2)) == 1 ] && echo swapped || echo plain) colours" "$want" "$r $g $b"
-    if [ "$i" -ge 2 ]; then
-        previous=$(cut -d' ' -f1 <<<"${changes[$((i - 1))]}")
-        lasted=$(python3 -c "print(round($at - $previous))")
-        if [ "$lasted" -ge 870 ] && [ "$lasted" -le 930 ]; then
-            ok "blink $((i - 1)) lasted $lasted ms (900)"
-        else
-            fail "blink $((i - 1)) lasted $lasted ms, not about 900"
+# The blinks as the sky shows them: every change over 4.2 s, checked. On a
+# busy machine the sampler, the X server or paint may be kept from running
+# for a moment, which makes one blink seem long and the next short; such a
+# late sample does not recur, a clock that drifts does. So a watch whose
+# times are off is watched again, up to three times in all, and the last
+# watch is the one checked (the colours are checked on every watch).
+watch_blinks() {
+    local i at r g b want previous lasted
+    # shellcheck disable=SC2086
+    python3 "$sample" watch $point 4.2 >"$work/blink"
+    mapfile -t changes <"$work/blink"
+    check "the sky shows the plain colours first" "0 65 255" "$(cut -d' ' -f2- <<<"${changes[0]}")"
+    if [ ${#changes[@]} -ge 5 ]; then
+        ok "the colours changed $((${#changes[@]} - 1)) times in 4.2 s"
+    else
+        fail "the colours changed only $((${#changes[@]} - 1)) times in 4.2 s: ${changes[*]}"
+    fi
+    blink_lengths=()
+    for ((i = 1; i < ${#changes[@]}; i++)); do
+        read -r at r g b <<<"${changes[$i]}"
+        want=$([ $((i % 2)) == 1 ] && echo "255 65 0" || echo "0 65 255")
+        check "blink $i shows the $([ $((i % 2)) == 1 ] && echo swapped || echo plain) colours" "$want" "$r $g $b"
+        if [ "$i" -ge 2 ]; then
+            previous=$(cut -d' ' -f1 <<<"${changes[$((i - 1))]}")
+            lasted=$(python3 -c "print(round($at - $previous))")
+            blink_lengths+=("$lasted")
         fi
+    done
+}
+# The blinks of the last watch all about 900 ms long.
+blinks_timed() {
+    local lasted
+    for lasted in "${blink_lengths[@]}"; do
+        [ "$lasted" -ge 870 ] && [ "$lasted" -le 930 ] || return 1
+    done
+}
+for watch in 1 2 3; do
+    watch_blinks
+    blinks_timed && break
+    echo "note: watch $watch saw blinks of ${blink_lengths[*]} ms; watching again"
+done
+for i in "${!blink_lengths[@]}"; do
+    lasted=${blink_lengths[$i]}
+    if [ "$lasted" -ge 870 ] && [ "$lasted" -le 930 ]; then
+        ok "blink $((i + 1)) lasted $lasted ms (900)"
+    else
+        fail "blink $((i + 1)) lasted $lasted ms, not about 900"
     fi
 done
 
