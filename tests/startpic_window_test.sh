@@ -17,13 +17,20 @@ point=$(screen_to_root 160 5)   # the sky: blue in the plain colours, red swappe
 # for a moment, which makes one blink seem long and the next short; such a
 # late sample does not recur, a clock that drifts does. So a watch whose
 # times are off is watched again, up to three times in all, and the last
-# watch is the one checked (the colours are checked on every watch).
+# watch is the one checked. The colours are checked on every watch: from
+# the plain ones on the first, which starts with the picture, and from
+# either on a later one, which starts where the blinking is then.
 watch_blinks() {
-    local i at r g b want previous lasted
+    local i at r g b want previous lasted plain="0 65 255" swapped="255 65 0" first
     # shellcheck disable=SC2086
     python3 "$sample" watch $point 4.2 >"$work/blink"
     mapfile -t changes <"$work/blink"
-    check "the sky shows the plain colours first" "0 65 255" "$(cut -d' ' -f2- <<<"${changes[0]}")"
+    first=$(cut -d' ' -f2- <<<"${changes[0]}")
+    if [ "$1" = 1 ]; then
+        check "the sky shows the plain colours first" "$plain" "$first"
+    elif [ "$first" = "$swapped" ]; then
+        plain=$swapped swapped="0 65 255"   # the roles of the two as this watch sees them
+    fi
     if [ ${#changes[@]} -ge 5 ]; then
         ok "the colours changed $((${#changes[@]} - 1)) times in 4.2 s"
     else
@@ -32,8 +39,12 @@ watch_blinks() {
     blink_lengths=()
     for ((i = 1; i < ${#changes[@]}; i++)); do
         read -r at r g b <<<"${changes[$i]}"
-        want=$([ $((i % 2)) == 1 ] && echo "255 65 0" || echo "0 65 255")
-        check "blink $i shows the $([ $((i % 2)) == 1 ] && echo swapped || echo plain) colours" "$want" "$r $g $b"
+        want=$([ $((i % 2)) == 1 ] && echo "$swapped" || echo "$plain")
+        if [ "$1" = 1 ]; then
+            check "blink $i shows the $([ $((i % 2)) == 1 ] && echo swapped || echo plain) colours" "$want" "$r $g $b"
+        else
+            check "watch $1, change $i: the other colours" "$want" "$r $g $b"
+        fi
         if [ "$i" -ge 2 ]; then
             previous=$(cut -d' ' -f1 <<<"${changes[$((i - 1))]}")
             lasted=$(python3 -c "print(round($at - $previous))")
@@ -49,7 +60,7 @@ blinks_timed() {
     done
 }
 for watch in 1 2 3; do
-    watch_blinks
+    watch_blinks "$watch"
     blinks_timed && break
     echo "note: watch $watch saw blinks of ${blink_lengths[*]} ms; watching again"
 done
