@@ -1,0 +1,200 @@
+// PNG through libpng (reading) and libdeflate (writing).
+#include "formats/png.h"
+
+#include <libdeflate.h>
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// The level that gives the smallest files at a speed still well ahead of zlib.
+constexpr int CompressionLevel = 9;
+
+struct Source {
+    const uint8_t* at;
+    size_t left;
+    std::string* reason;
+};
+
+void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<Source*>(png_get_io_ptr(png));
+    if (count > source->left) {
+        *source->reason = "not a PNG picture (cut short)";
+        png_longjmp(png, 1);
+    }
+    std::memcpy(out, source->at, count);
+    source->at += count;
+    source->left -= count;
+}
+
+void Failed(png_structp png, png_const_charp message) {
+    auto* source = static_cast<Source*>(png_get_io_ptr(png));
+    if (source && source->reason->empty()) *source->reason = std::string("bad PNG: ") + message;
+    png_longjmp(png, 1);
+}
+
+void Warned(png_structp, png_const_charp) {}
+
+void PutLong(std::vector<uint8_t>& out, uint32_t value) {
+    uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+// Appends a chunk whose data already stands at the end of `out` behind
+// room left for its length and type.
+void CloseChunk(std::vector<uint8_t>& out, size_t start) {
+    uint32_t length = uint32_t(out.size() - start - 8);
+    for (int k = 0; k < 4; k++) out[start + k] = uint8_t(length >> (24 - 8 * k));
+    PutLong(out, uint32_t(libdeflate_crc32(0, out.data() + start + 4, length + 4)));
+}
+
+size_t OpenChunk(std::vector<uint8_t>& out, const char* type) {
+    size_t start = out.size();
+    out.insert(out.end(), 4, 0);
+    out.insert(out.end(), type, type + 4);
+    return start;
+}
+
+// The compressor, kept from one picture to the next (one per process).
+libdeflate_compressor* Compressor() {
+    static libdeflate_compressor* compressor = libdeflate_alloc_compressor(CompressionLevel);
+    return compressor;
+}
+
+}  // namespace
+
+bool LooksLikePng(const uint8_t* data, size_t size) {
+    return size >= sizeof Signature && std::memcmp(data, Signature, sizeof Signature) == 0;
+}
+
+bool ReadPng(const uint8_t* data, size_t size, Image& image, std::string& reason) {
+    reason.clear();
+    if (!LooksLikePng(data, size)) {
+        reason = "not a PNG picture";
+        return false;
+    }
+    Source source{data, size, &reason};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Failed, Warned);
+    if (!png) {
+        reason = "no room to read the PNG";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    // Nothing this function owns changes between the jump's setting and a
+    // jump back to it: the row pointers live beyond it.
+    static thread_local std::vector<png_bytep> rows;
+    image = Image{};
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (reason.empty()) reason = "bad PNG";
+        image = Image{};
+        return false;
+    }
+    png_set_read_fn(png, &source, ReadBytes);
+    png_set_user_limits(png, ImageLargestSide, ImageLargestSide);
+    png_set_chunk_malloc_max(png, 8 << 20);
+    // A bad CRC in an ancillary chunk drops that chunk; in a critical one it
+    // refuses the file (libpng's default, stated here).
+    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_WARN_DISCARD);
+    png_read_info(png, info);
+    png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
+    int channels = png_get_channels(png, info);
+    uint64_t rawRow = (uint64_t(width) * channels * depth + 7) / 8 + 1;
+    if (width > ImageLargestSide || height > ImageLargestSide) {
+        reason = "PNG picture larger than " + std::to_string(ImageLargestSide) + " x " + std::to_string(ImageLargestSide);
+        png_longjmp(png, 1);
+    }
+    if (rawRow * height / PngLargestRatio > size) {
+        reason = "PNG picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                 " cannot be held in " + std::to_string(size) + " bytes";
+        png_longjmp(png, 1);
+    }
+    bool indexed = type == PNG_COLOR_TYPE_PALETTE;
+    if (indexed) {
+        png_colorp entries = nullptr;
+        int count = 0;
+        if (png_get_PLTE(png, info, &entries, &count) == 0 || count <= 0) {
+            reason = "PNG palette picture without a PLTE";
+            png_longjmp(png, 1);
+        }
+        image.palette.resize(size_t(count) * 3);
+        for (int i = 0; i < count; i++) {
+            image.palette[i * 3] = entries[i].red;
+            image.palette[i * 3 + 1] = entries[i].green;
+            image.palette[i * 3 + 2] = entries[i].blue;
+        }
+        if (depth < 8) png_set_packing(png);
+    } else {
+        if (depth == 16) png_set_strip_16(png);
+        if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+        if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+        if (type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    size_t rowBytes = png_get_rowbytes(png, info);
+    size_t want = indexed ? width : size_t(width) * 3;
+    if (rowBytes != want) {
+        reason = "PNG rows of an unexpected length";
+        png_longjmp(png, 1);
+    }
+    image.width = width;
+    image.height = height;
+    image.indexed = indexed;
+    image.pixels.resize(want * height);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; y++) rows[y] = image.pixels.data() + y * want;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+bool EncodePng(const Image& image, std::vector<uint8_t>& file) {
+    file.clear();
+    uint32_t w = image.width, h = image.height;
+    if (!image.indexed || w == 0 || h == 0 || w > ImageLargestSide || h > ImageLargestSide ||
+        image.pixels.size() < size_t(w) * h)
+        return false;
+    libdeflate_compressor* compressor = Compressor();
+    if (!compressor) return false;
+    size_t pixels = size_t(w) * h;
+    uint8_t highest = pixels ? *std::max_element(image.pixels.begin(), image.pixels.begin() + pixels) : 0;
+    size_t entries = std::max(image.palette.size() / 3, size_t(highest) + 1);
+    entries = std::min<size_t>(entries, 256);
+
+    // The rows, each behind its filter byte (0: none).
+    static thread_local std::vector<uint8_t> raw;
+    raw.resize(size_t(w + 1) * h);
+    for (uint32_t y = 0; y < h; y++) {
+        raw[size_t(y) * (w + 1)] = 0;
+        std::memcpy(&raw[size_t(y) * (w + 1) + 1], image.pixels.data() + size_t(y) * w, w);
+    }
+    size_t bound = libdeflate_zlib_compress_bound(compressor, raw.size());
+    file.reserve(8 + 25 + 12 + entries * 3 + 12 + bound + 12);
+    file.insert(file.end(), Signature, Signature + 8);
+    size_t chunk = OpenChunk(file, "IHDR");
+    PutLong(file, w);
+    PutLong(file, h);
+    const uint8_t ihdr[5] = {8, 3, 0, 0, 0};
+    file.insert(file.end(), ihdr, ihdr + 5);
+    CloseChunk(file, chunk);
+    chunk = OpenChunk(file, "PLTE");
+    for (size_t i = 0; i < entries * 3; i++) file.push_back(i < image.palette.size() ? image.palette[i] : 0);
+    CloseChunk(file, chunk);
+    chunk = OpenChunk(file, "IDAT");
+    size_t at = file.size();
+    file.resize(at + bound);
+    size_t packed = libdeflate_zlib_compress(compressor, raw.data(), raw.size(), file.data() + at, bound);
+    if (packed == 0) return false;
+    file.resize(at + packed);
+    CloseChunk(file, chunk);
+    chunk = OpenChunk(file, "IEND");
+    CloseChunk(file, chunk);
+    return true;
+}
