@@ -186,7 +186,7 @@ bool ReadAnyBmp(const uint8_t* data, size_t size, Image& image, std::string& rea
         uint32_t entryBytes = core ? 3 : 4;
         // A palette may not run into the rows, nor past the file's end: the
         // entries that stand there are taken.
-        uint64_t limit = offBits > palettePlace && offBits < size ? offBits : size;
+        uint64_t limit = offBits >= palettePlace && offBits < size ? offBits : size;
         uint64_t room = limit > palettePlace ? limit - palettePlace : 0;
         if (entries > room / entryBytes) entries = uint32_t(room / entryBytes);
         if (entries == 0) {

@@ -11,8 +11,9 @@
 namespace {
 
 constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// The level that gives the smallest files at a speed still well ahead of zlib.
-constexpr int CompressionLevel = 9;
+// Measured on painted 640 x 400 pictures: level 7 is as fast as 6 and a few
+// per cent smaller; 8 and 9 take twice the time for 1 to 4 per cent.
+constexpr int CompressionLevel = 7;
 
 struct Source {
     const uint8_t* at;
@@ -65,6 +66,106 @@ libdeflate_compressor* Compressor() {
     return compressor;
 }
 
+uint32_t BigLong(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+uint8_t Paeth(int a, int b, int c) {
+    int p = a + b - c, pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// The common case, read without libpng: an 8-bit palette picture without
+// interlace whose chunks are all whole with good CRCs, inflated by
+// libdeflate straight into its rows. False for anything else (libpng
+// then reads it, and says what is wrong).
+bool ReadPlainPalettePng(const uint8_t* data, size_t size, Image& image) {
+    size_t at = sizeof Signature;
+    uint32_t width = 0, height = 0;
+    bool header = false, ended = false;
+    std::vector<uint8_t> palette;
+    static thread_local std::vector<uint8_t> packed;
+    packed.clear();
+    const uint8_t* single = nullptr;   // the only IDAT's data, read in place
+    size_t singleSize = 0, idats = 0;
+    while (!ended) {
+        if (size - at < 12) return false;
+        uint32_t length = BigLong(data + at);
+        if (length > size - at - 12) return false;
+        const uint8_t* type = data + at + 4;
+        const uint8_t* body = type + 4;
+        if (uint32_t(libdeflate_crc32(0, type, length + 4)) != BigLong(body + length)) return false;
+        bool critical = !(type[0] & 0x20);
+        if (std::memcmp(type, "IHDR", 4) == 0) {
+            if (header || length != 13) return false;
+            width = BigLong(body);
+            height = BigLong(body + 4);
+            if (body[8] != 8 || body[9] != 3 || body[10] != 0 || body[11] != 0 || body[12] != 0) return false;
+            if (width == 0 || height == 0 || width > ImageLargestSide || height > ImageLargestSide) return false;
+            header = true;
+        } else if (!header) {
+            return false;
+        } else if (std::memcmp(type, "PLTE", 4) == 0) {
+            if (!palette.empty() || idats || length == 0 || length % 3 || length > 768) return false;
+            palette.assign(body, body + length);
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (palette.empty()) return false;
+            if (idats++ == 0) {
+                single = body;
+                singleSize = length;
+            } else {
+                if (idats == 2) packed.assign(single, single + singleSize);
+                packed.insert(packed.end(), body, body + length);
+            }
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            ended = true;
+        } else if (critical) {
+            return false;
+        }
+        at += size_t(length) + 12;
+    }
+    if (!idats) return false;
+    if (idats > 1) single = packed.data(), singleSize = packed.size();
+    static libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    if (!decompressor) return false;
+    size_t stride = size_t(width) + 1;
+    if (uint64_t(stride) * height / PngLargestRatio > size) return false;
+    static thread_local std::vector<uint8_t> raw;
+    raw.resize(stride * height);
+    if (libdeflate_zlib_decompress(decompressor, single, singleSize, raw.data(), raw.size(), nullptr) !=
+        LIBDEFLATE_SUCCESS)
+        return false;
+    image = Image{};
+    image.width = width;
+    image.height = height;
+    image.palette = std::move(palette);
+    image.pixels.resize(size_t(width) * height);
+    uint8_t* out = image.pixels.data();
+    for (uint32_t y = 0; y < height; y++) {
+        const uint8_t* in = raw.data() + size_t(y) * stride + 1;
+        uint8_t* row = out + size_t(y) * width;
+        const uint8_t* up = y ? row - width : nullptr;
+        switch (in[-1]) {
+        case 0: std::memcpy(row, in, width); break;
+        case 1:
+            row[0] = in[0];
+            for (uint32_t x = 1; x < width; x++) row[x] = uint8_t(in[x] + row[x - 1]);
+            break;
+        case 2:
+            for (uint32_t x = 0; x < width; x++) row[x] = uint8_t(in[x] + (up ? up[x] : 0));
+            break;
+        case 3:
+            for (uint32_t x = 0; x < width; x++)
+                row[x] = uint8_t(in[x] + ((x ? row[x - 1] : 0) + (up ? up[x] : 0)) / 2);
+            break;
+        case 4:
+            for (uint32_t x = 0; x < width; x++)
+                row[x] = uint8_t(in[x] + Paeth(x ? row[x - 1] : 0, up ? up[x] : 0, x && up ? up[x - 1] : 0));
+            break;
+        default: image = Image{}; return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool LooksLikePng(const uint8_t* data, size_t size) {
@@ -77,6 +178,7 @@ bool ReadPng(const uint8_t* data, size_t size, Image& image, std::string& reason
         reason = "not a PNG picture";
         return false;
     }
+    if (ReadPlainPalettePng(data, size, image)) return true;
     Source source{data, size, &reason};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Failed, Warned);
     if (!png) {

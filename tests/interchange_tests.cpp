@@ -3,6 +3,10 @@
 // purpose, the table that tells the formats apart, and exact indexing.
 #include <gtest/gtest.h>
 
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -315,6 +319,57 @@ TEST(Png, HostileFilesAreRefused) {
         EXPECT_FALSE(why.empty());
         EXPECT_TRUE(out.pixels.empty());
     }
+}
+
+// A palette PNG of 6 x 5 whose rows use each of the five filters (and the
+// first row Paeth, which sees no row above), split over two IDAT chunks,
+// with an ancillary chunk between: the indices come back.
+TEST(Png, EveryFilterAndSplitDataReadBack) {
+    const uint32_t w = 6, h = 5;
+    Bytes pixels;
+    for (uint32_t i = 0; i < w * h; i++) pixels.push_back(uint8_t((i * 37 + 11) % 200));
+    auto at = [&](int x, int y) -> int { return x < 0 || y < 0 ? 0 : pixels[size_t(y) * w + x]; };
+    const uint8_t filters[h] = {4, 1, 2, 3, 0};
+    Bytes raw;
+    for (uint32_t y = 0; y < h; y++) {
+        raw.push_back(filters[y]);
+        for (uint32_t x = 0; x < w; x++) {
+            int a = at(int(x) - 1, int(y)), b = at(int(x), int(y) - 1), c = at(int(x) - 1, int(y) - 1);
+            int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            int predicted[5] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+            raw.push_back(uint8_t(at(int(x), int(y)) - predicted[filters[y]]));
+        }
+    }
+    Bytes zlib(raw.size() + 64);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    zlib.resize(libdeflate_zlib_compress(compressor, raw.data(), raw.size(), zlib.data(), zlib.size()));
+    libdeflate_free_compressor(compressor);
+    ASSERT_GT(zlib.size(), 4u);
+
+    Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const Bytes& body) {
+        Bytes c;
+        for (int k = 3; k >= 0; k--) c.push_back(uint8_t(body.size() >> (8 * k)));
+        c.insert(c.end(), type, type + 4);
+        c.insert(c.end(), body.begin(), body.end());
+        uint32_t crc = uint32_t(libdeflate_crc32(0, c.data() + 4, body.size() + 4));
+        for (int k = 3; k >= 0; k--) c.push_back(uint8_t(crc >> (8 * k)));
+        file.insert(file.end(), c.begin(), c.end());
+    };
+    chunk("IHDR", {0, 0, 0, uint8_t(w), 0, 0, 0, uint8_t(h), 8, 3, 0, 0, 0});
+    Bytes palette(200 * 3);
+    for (size_t i = 0; i < palette.size(); i++) palette[i] = uint8_t(i);
+    chunk("PLTE", palette);
+    size_t half = zlib.size() / 2;
+    chunk("IDAT", Bytes(zlib.begin(), zlib.begin() + half));
+    chunk("tEXt", {'a', 0, 'b'});
+    chunk("IDAT", Bytes(zlib.begin() + half, zlib.end()));
+    chunk("IEND", {});
+    Image image;
+    std::string reason;
+    ASSERT_TRUE(ReadPng(file.data(), file.size(), image, reason)) << reason;
+    EXPECT_EQ(image.pixels, pixels);
+    EXPECT_EQ(image.palette, palette);
 }
 
 TEST(Png, WriterRefusesWhatItCannotWrite) {
