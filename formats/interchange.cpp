@@ -7,6 +7,8 @@
 #include "formats/bmpany.h"
 #include "formats/dat.h"
 #include "formats/gif.h"
+#include "formats/iff.h"
+#include "formats/pcx.h"
 #include "formats/png.h"
 
 // Kind, looks like, reader: the first row whose test passes reads the file.
@@ -14,6 +16,8 @@ const ImageFormat ImageFormats[] = {
     {"PNG", LooksLikePng, ReadPng},
     {"BMP", LooksLikeAnyBmp, ReadAnyBmp},
     {"GIF", LooksLikeGif, ReadGif},
+    {"PCX", LooksLikePcx, ReadPcx},
+    {"IFF", LooksLikeIff, ReadIff},
     {"DAT", LooksLikeDatImage, ReadDatImage},
 };
 const size_t ImageFormatCount = sizeof ImageFormats / sizeof ImageFormats[0];
@@ -47,6 +51,18 @@ bool ReadDatImage(const uint8_t* data, size_t size, Image& image, std::string& r
 }
 
 bool ReadAnyImage(const uint8_t* data, size_t size, Image& image, std::string& reason) {
+    // A DAT picture of 11, 267, ... pixels a row begins as a PCX header
+    // does: a file of exactly a DAT picture's length is taken as one first.
+    // (Every other format's signature read as a DAT header is wider than
+    // any picture taken, so it falls through to the table.)
+    if (size >= size_t(DatHeaderBytes)) {
+        uint16_t maxX, maxY;
+        DatHeaderFromBytes(data, maxX, maxY);
+        std::string datReason;
+        if ((uint64_t(maxX) + 1) * (uint64_t(maxY) + 1) == size - DatHeaderBytes &&
+            ReadDatImage(data, size, image, datReason))
+            return true;
+    }
     for (size_t i = 0; i < ImageFormatCount; i++)
         if (ImageFormats[i].looksLike(data, size)) return ImageFormats[i].read(data, size, image, reason);
     std::string kinds;

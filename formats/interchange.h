@@ -26,7 +26,9 @@ bool ReadDatImage(const uint8_t* data, size_t size, Image& image, std::string& r
 
 // Reads the bytes with the first format of the table that knows them: true,
 // or false with the reason of that format's reader, or "not a picture of a
-// known format (...)" when none does.
+// known format (...)" when none does. A file of exactly a DAT picture's
+// length (its header's size of pixels behind the header) is read as DAT
+// before the table is tried.
 bool ReadAnyImage(const uint8_t* data, size_t size, Image& image, std::string& reason);
 
 // Makes a truecolour picture indexed with its colours in the order of

@@ -452,8 +452,14 @@ TEST(Interchange, FormatsAreToldByContentAndUnknownOnesNamed) {
     EXPECT_EQ(image.height, 2u);
     EXPECT_TRUE(image.palette.empty());
     EXPECT_EQ(Refusal({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}),
-              "not a picture of a known format (PNG, BMP, GIF, DAT)");
-    EXPECT_EQ(Refusal({}), "not a picture of a known format (PNG, BMP, GIF, DAT)");
+              "not a picture of a known format (PNG, BMP, GIF, PCX, IFF, DAT)");
+    EXPECT_EQ(Refusal({}), "not a picture of a known format (PNG, BMP, GIF, PCX, IFF, DAT)");
+    // A DAT picture of 11 x 258 begins as a PCX header would.
+    Bytes pcxLike = {10, 0, 1, 1};
+    pcxLike.resize(4 + 11 * 258, 3);
+    image = Read(pcxLike);
+    EXPECT_EQ(image.width, 11u);
+    EXPECT_EQ(image.height, 258u);
     // A PNG signature decides, whatever follows it.
     Bytes png = SmallPng();
     png.resize(12);

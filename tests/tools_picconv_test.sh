@@ -1,6 +1,6 @@
 #!/bin/bash
 # picconv as a person runs it, against Pillow as an independent reader and
-# writer and ImageMagick as a second reader: palette PNG, GIF and BMP files
+# writer and ImageMagick as a second reader: palette PNG, GIF, BMP and PCX files
 # that Pillow writes (256-entry palettes, odd sizes, every index used) go
 # through picconv to BMP, DAT and PNG and come back with the same indices
 # and palette; PNGs of every colour type, depth and interlace are read;
@@ -67,7 +67,7 @@ os.makedirs("src", exist_ok=True)
 os.makedirs("out", exist_ok=True)
 sources = []
 for w, h in sizes:
-    for kind in ("png", "gif", "bmp"):
+    for kind in ("png", "gif", "bmp", "pcx"):
         seed = len(sources)
         pixels = ramp(w, h) if w * h >= 256 and seed % 2 else indices(w, h, seed)
         im = Image.new("P", (w, h))
@@ -202,7 +202,7 @@ if Image.open(odd[:-4] + ".bmp").tobytes() != sources[1][3]:
     fail("--files-from - -0: the name with a line break")
 listed = subprocess.run(f"find src -name 'p37x23*.pic' -print0 | {picconv} -t dat -o list --files-from - -0",
                         shell=True, capture_output=True, timeout=60)
-if listed.returncode != 0 or len([n for n in os.listdir("list") if n.endswith(".dat")]) != 3:
+if listed.returncode != 0 or len([n for n in os.listdir("list") if n.endswith(".dat")]) != 4:
     fail(f"find -print0 | picconv: {listed.returncode} {listed.stderr!r}")
 expect_run("-t", "png", "--files-from", "missing.txt", code=1,
            err="picconv: --files-from missing.txt: No such file or directory\n")
@@ -213,7 +213,7 @@ open("cut.png", "wb").write(open("out/" + os.path.basename(sources[4][0])[:-4] +
 expect_run("-t", "bmp", "-o", "out", "text.png", "cut.png", "nothing.png", sources[0][0], code=1)
 _, stderr = run("-t", "bmp", "-o", "out", "text.png", "cut.png", "nothing.png")
 lines = sorted(stderr.splitlines())
-want = sorted(["picconv: text.png: not a picture of a known format (PNG, BMP, GIF, DAT)",
+want = sorted(["picconv: text.png: not a picture of a known format (PNG, BMP, GIF, PCX, IFF, DAT)",
                "picconv: nothing.png: No such file or directory"])
 if [l for l in lines if not l.startswith("picconv: cut.png: ")] != want or len(lines) != 3:
     fail(f"error lines: {lines!r}")

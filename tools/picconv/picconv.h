@@ -5,7 +5,7 @@
 //           [--files-from FILE|- [-0]] [--] FILE...
 //
 // Every FILE is read by its content (formats/interchange.h: PNG, any BMP,
-// GIF, the suite's DAT) and written in the named format under its stem with
+// GIF, PCX, IFF, the suite's DAT) and written in the named format under its stem with
 // the format's extension. Indexed pictures keep every index and palette
 // entry; a truecolour picture of at most 256 colours becomes indexed in the
 // order its colours first appear; one of more colours is refused unless
