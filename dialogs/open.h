@@ -30,5 +30,9 @@ enum : int {
 // one frame and waits (sleeping) until a key waits; the key stays waiting.
 void ShowFileMessage(int message);
 
+// Removes the temporary files of saves into the picture directory that no
+// running program writes any more (a save that was killed), at the start.
+void RemoveLeftoverSaves();
+
 // Frees the file list of an interrupted run.
 void ResetOpenDialog();

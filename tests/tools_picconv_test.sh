@@ -224,6 +224,12 @@ for args in (["x.png"], ["-t", "gif", "x.png"], ["-t"], ["-t", "png"], ["-t", "p
     got, stderr = run(*args)
     if got != 2 or "Usage: picconv -t bmp|dat|png" not in stderr:
         fail(f"picconv {args}: {got} {stderr!r}")
+expect_run("-t", "png", "-o", "names.txt", sources[0][0], code=1, err="picconv: -o names.txt: Not a directory\n")
+# The other converters keep their command line: no names from a list.
+for program in ("dat2bmp", "bmp2dat"):
+    done = subprocess.run([f"{build}/{program}", "--files-from", "names.txt"], capture_output=True, timeout=20)
+    if done.returncode != 2 or b"unknown option --files-from" not in done.stderr:
+        fail(f"{program} --files-from: {done.returncode} {done.stderr!r}")
 for option in ("--help", "--version"):
     done = subprocess.run([picconv, option], capture_output=True, timeout=20)
     if done.returncode != 0 or b"picconv" not in done.stdout:
