@@ -11,9 +11,11 @@
 namespace {
 
 constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// Measured on painted 640 x 400 pictures: level 7 is as fast as 6 and a few
-// per cent smaller; 8 and 9 take twice the time for 1 to 4 per cent.
-constexpr int CompressionLevel = 7;
+// Measured on painted 640 x 400 palette pictures: level 6 takes about 60%
+// of level 7's time for 3% more bytes, still some 6% below ImageMagick's
+// PNG8; unfiltered rows were 7 to 10% smaller than rows filtered by the
+// usual least-sum choice among the filters.
+constexpr int CompressionLevel = 6;
 
 struct Source {
     const uint8_t* at;
