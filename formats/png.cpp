@@ -267,20 +267,28 @@ bool EncodePng(const Image& image, std::vector<uint8_t>& file) {
         return false;
     libdeflate_compressor* compressor = Compressor();
     if (!compressor) return false;
-    size_t pixels = size_t(w) * h;
-    uint8_t highest = pixels ? *std::max_element(image.pixels.begin(), image.pixels.begin() + pixels) : 0;
-    size_t entries = std::max(image.palette.size() / 3, size_t(highest) + 1);
-    entries = std::min<size_t>(entries, 256);
+    // The PLTE is as long as the palette, or as the highest index used
+    // where that is higher (never to be looked for behind 256 entries).
+    size_t entries = std::min<size_t>(image.palette.size() / 3, 256);
+    if (entries < 256) {
+        uint8_t highest = 0;
+        for (size_t i = 0, n = size_t(w) * h; i < n; i++) highest = std::max(highest, image.pixels[i]);
+        entries = std::max(entries, size_t(highest) + 1);
+    }
 
-    // The rows, each behind its filter byte (0: none).
-    static thread_local std::vector<uint8_t> raw;
+    // The rows, each behind its filter byte (0: none), and the room for
+    // their deflate stream; both kept from one picture to the next.
+    static thread_local std::vector<uint8_t> raw, packed;
     raw.resize(size_t(w + 1) * h);
     for (uint32_t y = 0; y < h; y++) {
         raw[size_t(y) * (w + 1)] = 0;
         std::memcpy(&raw[size_t(y) * (w + 1) + 1], image.pixels.data() + size_t(y) * w, w);
     }
     size_t bound = libdeflate_zlib_compress_bound(compressor, raw.size());
-    file.reserve(8 + 25 + 12 + entries * 3 + 12 + bound + 12);
+    if (packed.size() < bound) packed.resize(bound);
+    size_t length = libdeflate_zlib_compress(compressor, raw.data(), raw.size(), packed.data(), bound);
+    if (length == 0) return false;
+    file.reserve(8 + 25 + 12 + entries * 3 + 12 + length + 12);
     file.insert(file.end(), Signature, Signature + 8);
     size_t chunk = OpenChunk(file, "IHDR");
     PutLong(file, w);
@@ -289,14 +297,12 @@ bool EncodePng(const Image& image, std::vector<uint8_t>& file) {
     file.insert(file.end(), ihdr, ihdr + 5);
     CloseChunk(file, chunk);
     chunk = OpenChunk(file, "PLTE");
-    for (size_t i = 0; i < entries * 3; i++) file.push_back(i < image.palette.size() ? image.palette[i] : 0);
+    size_t held = std::min(entries * 3, image.palette.size());
+    file.insert(file.end(), image.palette.begin(), image.palette.begin() + held);
+    file.insert(file.end(), entries * 3 - held, 0);
     CloseChunk(file, chunk);
     chunk = OpenChunk(file, "IDAT");
-    size_t at = file.size();
-    file.resize(at + bound);
-    size_t packed = libdeflate_zlib_compress(compressor, raw.data(), raw.size(), file.data() + at, bound);
-    if (packed == 0) return false;
-    file.resize(at + packed);
+    file.insert(file.end(), packed.begin(), packed.begin() + length);
     CloseChunk(file, chunk);
     chunk = OpenChunk(file, "IEND");
     CloseChunk(file, chunk);
