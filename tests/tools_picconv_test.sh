@@ -3,7 +3,8 @@
 # writer and ImageMagick as a second reader: palette PNG, GIF, BMP and PCX files
 # that Pillow writes (256-entry palettes, odd sizes, every index used) go
 # through picconv to BMP, DAT and PNG and come back with the same indices
-# and palette; PNGs of every colour type, depth and interlace are read;
+# and palette; IFF ILBM and PBM files built byte by byte likewise; PNGs of
+# every colour type, depth and interlace are read;
 # truecolour pictures become indexed or are refused; the command line's
 # names from a list, its refusals and exit codes.
 set -u
@@ -103,6 +104,51 @@ for target in ("bmp", "dat", "png"):
         got = back.getpalette()
         if got[:768] != palette[:len(got)] or len(got) < 3 * (max(pixels) + 1):
             fail(f"{name} -> {target}: palette differs ({len(got) // 3} entries)")
+
+# IFF ILBM of 5 planes and an odd width, plain and ByteRun1 (literal runs),
+# and PBM, built byte by byte: the same indices and CMAP in picconv's PNG.
+import struct
+def iff_chunk(name, data):
+    return name + struct.pack(">I", len(data)) + data + b"\0" * (len(data) % 2)
+def byterun_literal(line):
+    out = b""
+    for k in range(0, len(line), 128):
+        part = line[k:k + 128]
+        out += bytes([len(part) - 1]) + part
+    return out
+def make_iff(kind, w, h, planes, compression, pixels, cmap):
+    body = b""
+    for y in range(h):
+        row = pixels[y * w:(y + 1) * w]
+        if kind == b"PBM ":
+            lines = [row + b"\0" * (w % 2)]
+        else:
+            stride = (w + 15) // 16 * 2
+            lines = []
+            for plane in range(planes):
+                line = bytearray(stride)
+                for x, v in enumerate(row):
+                    if v >> plane & 1:
+                        line[x // 8] |= 0x80 >> (x % 8)
+                lines.append(bytes(line))
+        body += b"".join(byterun_literal(l) if compression else l for l in lines)
+    bmhd = struct.pack(">HHhhBBBBHBBhh", w, h, 0, 0, planes, 0, compression, 0, 0, 10, 11, w, h)
+    inner = kind + iff_chunk(b"BMHD", bmhd) + iff_chunk(b"CMAP", cmap) + iff_chunk(b"BODY", body)
+    return b"FORM" + struct.pack(">I", len(inner)) + inner
+os.makedirs("iff", exist_ok=True)
+iffs = []
+for kind, planes, compression in ((b"ILBM", 5, 0), (b"ILBM", 5, 1), (b"PBM ", 8, 1)):
+    w, h = 21, 7
+    pixels = bytes((x * 3 + y * 5) % (1 << planes) for y in range(h) for x in range(w))
+    cmap = bytes(palette_of(planes)[:3 << planes])
+    name = f"iff/{kind.decode().strip()}{compression}.lbm"
+    open(name, "wb").write(make_iff(kind, w, h, planes, compression, pixels, cmap))
+    iffs.append((name, pixels, list(cmap)))
+expect_run("-t", "png", *[n for n, _, _ in iffs], err="")
+for name, pixels, cmap in iffs:
+    back = Image.open(name[:-4] + ".png")
+    if back.tobytes() != pixels or back.getpalette()[:len(cmap)] != cmap:
+        fail(f"{name}: indices or CMAP differ in picconv's PNG")
 
 # DAT written from a palette other than the default says so, per file.
 _, stderr = run("-t", "dat", "-o", "out", sources[0][0])
