@@ -164,9 +164,8 @@ bool TakeOption(int argc, char** argv, int& i) {
 }
 
 const char* OutputExtension() {
-    if (!FormatNamed) return nullptr;
-    if (Settings.dither && !Settings.quantize) return nullptr;
-    return ExtensionOf(Settings.format);
+    if (Settings.dither && !Settings.quantize) BatchUsageError(Converter, "--dither goes with --quantize");
+    return FormatNamed ? ExtensionOf(Settings.format) : nullptr;
 }
 
 }  // namespace
@@ -236,7 +235,7 @@ int RunPicconv(int argc, char** argv) {
     BatchConverter& converter = Converter;
     converter.option = TakeOption;
     converter.outputExtension = OutputExtension;
-    converter.missing = "-t names the output format: bmp, dat or png (--dither only with --quantize)";
+    converter.missing = "-t names the output format: bmp, dat or png";
     converter.namesFromFile = true;
     converter.usage = "-t bmp|dat|png [-o DIR] [-j N] [--quantize [--dither]] [--files-from FILE|- [-0]] FILE...";
     converter.convertNamed = ConvertFile;
