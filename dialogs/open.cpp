@@ -119,6 +119,9 @@ static const MessageLine MessageLines[] = {
 };
 
 void ShowFileMessage(int message) {
+    // The page covers the screen alone: what a dialog's pass drew into the
+    // CursorLayer before it (the name box's marker and the mouse cursor) goes.
+    std::memset(CursorLayer, 0, ScreenBytes);
     FillOverlayRect(0, 0, 319, 199, 54);
     for (const MessageLine& line : MessageLines)
         if (line.message == message) LetterIntoOverlay(line.x, line.y, line.colour, 54, line.text);

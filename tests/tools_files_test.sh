@@ -228,7 +228,9 @@ rm -f out.dat out.bmp short.dat
 # well under the memory such a picture would take (ulimit -v 1 GiB).
 printf '\377\377\377\377' >huge.dat
 truncate -s $((4 + 65536 * 65536)) huge.dat
-(ulimit -v 1048576 && printf 'huge.dat\nhuge.bmp\n\n' | timeout 60 "$build/dat2bmp" >out.txt 2>err.txt)
+limit=""
+(ulimit -v 1048576 && "$build/dat2bmp" --version) >/dev/null 2>&1 && limit=1048576   # not under a sanitizer
+(ulimit -v "${limit:-unlimited}" && printf 'huge.dat\nhuge.bmp\n\n' | timeout 60 "$build/dat2bmp" >out.txt 2>err.txt)
 code=$?
 check "dat2bmp of 65536 x 65536: run-time error 203" 203 "$code"
 check "dat2bmp of 65536 x 65536: its size line" "Wymiary pliku DAT : X 65535 Y 65535" "$(grep -o 'Wymiary pliku DAT : X 65535 Y 65535' out.txt)"

@@ -25,6 +25,15 @@ run() {
     sort err.raw >err.txt
 }
 listing() { ls -A "$@" | tr '\n' ' ' | sed 's/ $//'; }
+# limited COMMAND...: runs the command with its address space limited to
+# 1 GiB, where the programs run so at all (a sanitizer build reserves far
+# more up front and runs without the limit).
+if (ulimit -v 1048576 && "$build/dat2bmp" --version) >/dev/null 2>&1; then
+    limited() { (ulimit -v 1048576 && "$@"); }
+else
+    echo "note: the programs cannot run under ulimit -v here (a sanitizer build): no memory limit"
+    limited() { "$@"; }
+fi
 
 # --- two names of one output ------------------------------------------------
 # "p.dat" and "./p" differ as strings and give the one output p.bmp: the
@@ -70,6 +79,21 @@ run bmp2dat clash/d.bmp ./clash/d.dat
 check "bmp2dat output over an input: exit code" 1 "$code"
 check "bmp2dat output over an input: the input is kept" "same" "$(cmp -s clash/d.bmp clash/d.dat && echo same)"
 
+# An output that is an input's file under another name: a hard link, and a
+# symbolic link that the write would follow.
+mkdir linked
+makedat 3 3 linked/a.dat colour=7
+makedat 3 3 linked/b.dat colour=8
+ln linked/a.dat linked/b.bmp
+ln -s a.dat linked/c.bmp
+cp linked/b.dat linked/c
+run dat2bmp linked/a.dat linked/b.dat linked/c
+check "output linked to an input: exit code" 1 "$code"
+check "output linked to an input: the lines" "dat2bmp: linked/b.dat: its output linked/b.bmp is the input linked/a.dat
+dat2bmp: linked/c: its output linked/c.bmp is the input linked/a.dat" "$(cat err.txt)"
+check "output linked to an input: the input is kept" "same" "$(cmp -s linked/a.dat linked/b.bmp && echo same)"
+check "output linked to an input: the link is kept" "a.dat" "$(readlink linked/c.bmp)"
+
 # --- a sparse header under a memory limit -----------------------------------
 # Two 4 GiB sparse DATs whose headers claim 65535 x 65535, on 2 processes
 # limited to 1 GiB of address space each: both refused by their header
@@ -79,7 +103,7 @@ printf '\376\377\376\377' >huge1.dat
 truncate -s $((4 + 65535 * 65535)) huge1.dat
 cp --sparse=always huge1.dat huge2.dat
 makedat 8 8 small.dat
-(ulimit -v 1048576 && timeout 60 "$build/dat2bmp" -j 2 huge1.dat huge2.dat small.dat </dev/null >out.txt 2>err.raw)
+limited timeout 60 "$build/dat2bmp" -j 2 huge1.dat huge2.dat small.dat </dev/null >out.txt 2>err.raw
 code=$?
 sort err.raw >err.txt
 check "sparse headers: exit code" 1 "$code"
@@ -91,7 +115,7 @@ rm -f huge1.dat huge2.dat
 # datview reads the same header the same way: the stop for no room.
 printf '\376\377\376\377' >huge.dat
 truncate -s $((4 + 65535 * 65535)) huge.dat
-(ulimit -v 1048576 && printf '\n\n' | timeout 60 "$build/datview" huge.dat >out.txt 2>err.txt)
+printf '\n\n' | limited timeout 60 "$build/datview" huge.dat >out.txt 2>err.txt
 check "datview sparse header: run-time error 203" 203 "$?"
 check "datview sparse header: the line" "Runtime error 203: Heap overflow error" "$(cat err.txt)"
 rm -f huge.dat

@@ -161,6 +161,14 @@ struct EntryKeys {
     }
 };
 
+// An existing regular file told by what it is, through any links: "#" and
+// its device and inode; "" when the path names none.
+std::string FileKey(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
+    return "#" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
 // One worker: takes the next file until none is left.
 void Work(Batch& batch) {
     for (;;) {
@@ -375,17 +383,28 @@ int RunBatch(const BatchConverter& converter, int argc, char** argv) {
 
     // Each output is written from one file only, and never over an input:
     // the names are compared as the directory entries they are, so that
-    // "p" and "./p", or a directory written two ways, are the same.
+    // "p" and "./p", or a directory written two ways, are the same, and an
+    // output that exists already as an input's file under another name (a
+    // hard link, or a symbolic link that a write would follow) is that
+    // input too.
     size_t count = batch.inputs.size();
     batch.refused.resize(count);
     EntryKeys keys;
     std::unordered_map<std::string, size_t> inputAt, writtenFrom;
-    for (size_t i = 0; i < count; i++) inputAt.emplace(keys.Of(batch.inputs[i]), i);
+    for (size_t i = 0; i < count; i++) {
+        inputAt.emplace(keys.Of(batch.inputs[i]), i);
+        std::string file = FileKey(batch.inputs[i]);
+        if (!file.empty()) inputAt.emplace(file, i);
+    }
     for (size_t i = 0; i < count; i++) {
         batch.outputs.push_back(BatchOutputName(batch.inputs[i], directory, extension));
         const std::string output = keys.Of(batch.outputs[i]);
         auto [first, isNew] = writtenFrom.emplace(output, i);
         auto input = inputAt.find(output);
+        if (input == inputAt.end()) {
+            std::string file = FileKey(batch.outputs[i]);
+            if (!file.empty()) input = inputAt.find(file);
+        }
         const std::string shown = QuotedName(batch.outputs[i]);
         if (input != inputAt.end() && input->second == i)
             batch.refused[i] = "its output " + shown + " is the file itself";

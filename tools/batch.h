@@ -13,8 +13,10 @@
 //
 // Each output is written from one input only and never over any input:
 // outputs and inputs are compared as directory entries (the directory's
-// device and inode, and the name), so "p" and "./p" are one file; a file
-// whose output collides is refused up front with a line, the others go on.
+// device and inode, and the name), so "p" and "./p" are one file, and an
+// existing output that is an input's file through a hard or symbolic link
+// is that input; a file whose output collides is refused up front with a
+// line, the others go on.
 // The workers end with the first process, however it ends.
 //
 // The names are plain Linux paths, taken as written: no DOS mapping, no
