@@ -29,11 +29,14 @@ xvfb_start || exit 1
 # The probe has answered at least N keys.
 keys_answered() { [ "$(grep -c '^key' "$work/out")" -ge "$1" ]; }
 
-# Types a key in the window and prints the probe's answer to it.
+# Types a key in the window and prints the probe's answer to it. Words
+# after the key are xdotool commands given first in the same xdotool call:
+# the X server keeps one client's requests in order, but not those of two
+# calls one after the other, whose second may come first on a busy machine.
 type_key() {
     local keys_seen
     keys_seen=$(($(grep -c '^key' "$work/out") + 1))
-    xdotool key "$1"
+    xdotool "${@:2}" key "$1"
     wait_seconds "$SHOW_WAIT" keys_answered $keys_seen || { echo "no answer to key $1 within $SHOW_WAIT s"; return 1; }
     grep '^key' "$work/out" | sed -n "${keys_seen}p"
 }
@@ -106,13 +109,9 @@ done <<'POINTS'
 POINTS
 
 # Buttons held while a key is typed.
-xdotool mousedown 1
-check "left button held" "1" "$(type_key b | awk '{print $7}')"
-xdotool mouseup 1
-xdotool mousedown 3
-check "right button held" "2" "$(type_key b | awk '{print $7}')"
-xdotool mouseup 3
-check "no button" "0" "$(type_key b | awk '{print $7}')"
+check "left button held" "1" "$(type_key b mousedown 1 | awk '{print $7}')"
+check "right button held" "2" "$(type_key b mouseup 1 mousedown 3 | awk '{print $7}')"
+check "no button" "0" "$(type_key b mouseup 3 | awk '{print $7}')"
 
 # Key words of keys typed in the window.
 while read -r key expected; do
