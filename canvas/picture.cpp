@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "canvas/document.h"
 #include "devices/console.h"
 #include "devices/files.h"
 #include "devices/host.h"
@@ -19,8 +20,8 @@ ScreenPoint ViewOrigin = {};
 uint8_t CompositorReady = 0;
 uint8_t ZoomMode = 0;
 
-constexpr uint32_t PictureWidth = 2 * ScreenWidth;
-constexpr uint32_t PictureHeight = 2 * ScreenHeight;
+static_assert(PictureWidth == 2 * ScreenWidth && PictureHeight == 2 * ScreenHeight,
+              "the picture is four quadrants of the screen's size");
 constexpr uint16_t ViewMaxX = 320;
 constexpr uint16_t ViewMaxY = 200;
 constexpr int ScrollSteps = 16;

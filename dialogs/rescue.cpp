@@ -7,44 +7,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
-#include "canvas/picture.h"
+#include "canvas/document.h"
 #include "devices/files.h"
 #include "devices/pc.h"
 #include "dialogs/palettes.h"
 #include "dialogs/save.h"
 
-constexpr uint32_t PictureWidth = 640, PictureHeight = 400;
 constexpr int RescueNames = 99;
 
-// What a save would write and what the editor shows: the picture's rows,
-// the colour table and the WorkingPalette, one after the other.
-static std::vector<uint8_t> kept;
+void MarkPictureKept() { MarkDocument(MarkOnFile); }
 
-// Fills `all` with the picture's rows, the colour table and the working
-// palette; a buffer of the right size already is filled in place, so that
-// marking again (each open and save) allocates nothing.
-static void PictureAndColours(std::vector<uint8_t>& all) {
-    const size_t pixels = size_t(PictureWidth) * PictureHeight;
-    all.resize(pixels + sizeof Video.dac + sizeof WorkingPalette);
-    for (uint32_t y = 0; y < PictureHeight; y++) GetPictureRow(y, all.data() + y * PictureWidth, PictureWidth);
-    std::memcpy(all.data() + pixels, Video.dac, sizeof Video.dac);
-    std::memcpy(all.data() + pixels + sizeof Video.dac, WorkingPalette, sizeof WorkingPalette);
-}
+bool PictureUnsaved() { return DocumentChangedSince(MarkOnFile); }
 
-void MarkPictureKept() { PictureAndColours(kept); }
-
-static bool PictureUnsaved() {
-    if (kept.empty()) return false;
-    for (uint8_t* quadrant : Quadrant)
-        if (!quadrant) return false;
-    std::vector<uint8_t> now;
-    PictureAndColours(now);
-    return now != kept;
-}
-
-void ResetRescue() { kept.clear(); }
+void ResetRescue() { ForgetDocumentMark(MarkOnFile); }
 
 // The state directory's folder for rescued pictures, ending in "/"; empty
 // when neither XDG_STATE_HOME nor HOME names an absolute directory.

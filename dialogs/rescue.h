@@ -15,6 +15,11 @@
 // now as the ones on file: at the loop's start and after an open or a save.
 void MarkPictureKept();
 
+// True when the picture, the colour table or the WorkingPalette differ from
+// the last mark (never before the first mark, nor once the picture store
+// is freed): what the rescue would keep.
+bool PictureUnsaved();
+
 // paint's exit work: when the picture, the colour table or the
 // WorkingPalette differ from the last mark (never before the first mark,
 // nor once the picture store is freed), writes the rescue file and names

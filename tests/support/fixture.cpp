@@ -35,6 +35,7 @@ void ResetProgramState() {
     ResetLettering();
     ResetColourTools();
     ResetPalettes();
+    ResetDocument();
     ResetOpenDialog();
     ResetSaveDialog();
     ResetRescue();
