@@ -9,6 +9,7 @@ Palette WorkingPalette = {};
 
 static struct {
     DocumentSnapshot marks[DocumentMarks];
+    uint64_t marksOnFile;    // MarkDocument(MarkOnFile) calls
 } document = {};
 
 void ApplyWorkingPalette() { DacWrite(WorkingPalette); }
@@ -52,7 +53,12 @@ bool DocumentEquals(const DocumentSnapshot& snapshot) {
     return true;
 }
 
-void MarkDocument(DocumentMark mark) { TakeSnapshot(document.marks[mark]); }
+void MarkDocument(DocumentMark mark) {
+    TakeSnapshot(document.marks[mark]);
+    if (mark == MarkOnFile) document.marksOnFile++;
+}
+
+uint64_t DocumentChanges() { return PictureWrites + document.marksOnFile; }
 
 bool DocumentChangedSince(DocumentMark mark) {
     const DocumentSnapshot& kept = document.marks[mark];

@@ -62,6 +62,10 @@ void MarkDocument(DocumentMark mark);
 bool DocumentChangedSince(DocumentMark mark);
 // The mark's state (empty before it was taken).
 const DocumentSnapshot& DocumentAtMark(DocumentMark mark);
+// Grows with every write to the picture and every mark of the picture on
+// file: equal numbers at two polls, with equal DocumentColours, mean that
+// nothing a mark compares can have changed between them.
+uint64_t DocumentChanges();
 // Forgets one mark.
 void ForgetDocumentMark(DocumentMark mark);
 

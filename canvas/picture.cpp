@@ -27,8 +27,10 @@ constexpr uint16_t ViewMaxY = 200;
 constexpr int ScrollSteps = 16;
 
 uint16_t WrittenTop = PictureHeight, WrittenBottom = 0;
+uint64_t PictureWrites = 0;
 
 static void MarkRowWritten(uint32_t y) {
+    PictureWrites++;
     if (y < WrittenTop) WrittenTop = uint16_t(y);
     if (y > WrittenBottom) WrittenBottom = uint16_t(y);
 }

@@ -24,7 +24,7 @@ void ResetRescue() { ForgetDocumentMark(MarkOnFile); }
 
 // The state directory's folder for rescued pictures, ending in "/"; empty
 // when neither XDG_STATE_HOME nor HOME names an absolute directory.
-static std::string RescueStateDir() {
+std::string RescueStateDir() {
     std::string base;
     const char* state = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
@@ -40,7 +40,7 @@ static std::string RescueStateDir() {
 
 // Makes every missing directory of the path (private to the user, as the
 // state directory is meant to be).
-static void MakeDirectories(const std::string& path) {
+void MakeDirectories(const std::string& path) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         mkdir(path.substr(0, slash).c_str(), 0700);
 }
@@ -51,38 +51,50 @@ static std::string RescueName(int number) {
     return name;
 }
 
-// Writes the whole picture under the first free one of the names that
+// Writes a file with write(path) under the first free one of the names that
 // pathOf gives for 1 to 99; the path written, or "" with the errno of the
 // failure (EEXIST when every name is taken).
 template <class PathOf>
-static std::string WriteUnderFreeName(PathOf pathOf, int& error) {
+static std::string WriteUnderFreeName(PathOf pathOf, const RescueWriter& write, int& error) {
     for (int number = 1; number <= RescueNames; number++) {
         std::string path = pathOf(RescueName(number));
-        error = WritePictureFile(path, PictureWidth, PictureHeight, false);
+        error = write(path);
         if (error == 0) return path;
         if (error != EEXIST) return "";
     }
     return "";
 }
 
+std::string WriteRescueFile(const RescueWriter& write, int& error, std::string& stateDir) {
+    error = 0;
+    // The picture directory's names are DOS names, matched as a save matches
+    // them, so that a name taken in other letter case counts as taken.
+    std::string path = WriteUnderFreeName(
+        [](const std::string& name) { return DosCreatePath(PictureDir() + name); }, write, error);
+    stateDir = RescueStateDir();
+    if (path.empty() && !stateDir.empty()) {
+        MakeDirectories(stateDir);
+        path = WriteUnderFreeName([&](const std::string& name) { return stateDir + name; }, write, error);
+    }
+    return path;
+}
+
 void KeepUnsavedPicture() {
     if (!PictureUnsaved()) return;
     int error = 0;
-    // The picture directory's names are DOS names, matched as a save matches
-    // them, so that a name taken in other letter case counts as taken.
-    std::string path = WriteUnderFreeName([](const std::string& name) { return DosCreatePath(PictureDir() + name); },
-                                          error);
-    const std::string stateDir = RescueStateDir();
-    if (path.empty() && !stateDir.empty()) {
-        MakeDirectories(stateDir);
-        path = WriteUnderFreeName([&](const std::string& name) { return stateDir + name; }, error);
-    }
+    std::string stateDir;
+    const std::string path = WriteRescueFile(
+        [](const std::string& path) { return WritePictureFile(path, PictureWidth, PictureHeight, false); }, error,
+        stateDir);
     std::fflush(stdout);
-    if (!path.empty())
+    if (!path.empty()) {
         std::fprintf(stderr, "paint: unsaved picture kept in %s\n", path.c_str());
-    else
+        // What is on file now includes the rescued picture.
+        MarkPictureKept();
+    } else {
         std::fprintf(stderr, "paint: unsaved picture lost: no rescue file could be written in %s%s%s (%s)\n",
                      DosPath(PictureDir()).c_str(), stateDir.empty() ? "" : " or ", stateDir.c_str(),
                      std::strerror(error));
+    }
     std::fflush(stderr);
 }

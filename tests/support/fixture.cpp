@@ -13,6 +13,7 @@
 #include "devices/host.h"
 #include "devices/pc.h"
 #include "devices/script.h"
+#include "dialogs/keep.h"
 #include "dialogs/open.h"
 #include "dialogs/palettes.h"
 #include "dialogs/rescue.h"
@@ -40,6 +41,8 @@ void ResetProgramState() {
     ResetSaveDialog();
     ResetRescue();
     SetExitWork(nullptr);
+    SetPollWork(nullptr);
+    ResetKeep();
     PictureArgument.clear();
     ResetPc();
     ScriptLoad({});
