@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "canvas/document.h"
+#include "canvas/picture.h"
 #include "devices/files.h"
 #include "devices/host.h"
 #include "devices/pc.h"
@@ -46,10 +47,11 @@ static struct {
     bool pending;              // a change not yet kept was seen
     bool failureTold;          // a failed write was told on standard error
     uint64_t seenAt;           // host clock (ms) of the poll that first saw it
-    uint64_t seenChanges;      // DocumentChanges at the last poll
+    uint64_t seenWrites;       // PictureWrites at the last poll
+    uint64_t seenMarks;        // DocumentMarksOnFile at the last poll
     uint8_t seenTable[256][3]; // the colour table at the last poll
     Palette seenWorking;       // the WorkingPalette at the last poll
-} keep = {false, "", "", -1, false, false, false, 0, 0, {}, {}};
+} keep = {false, "", "", -1, false, false, false, 0, 0, 0, {}, {}};
 
 static bool EndsWith(const std::string& text, const char* end) {
     const size_t n = std::strlen(end);
@@ -171,6 +173,21 @@ static void GiveBackEndedRuns() {
     }
 }
 
+// Takes the picture and colours as the last poll saw them; true when they
+// may have changed since. A new mark on file counts only while a keep file
+// stands (it may make the file needless); without one it needs nothing.
+static bool NoteChanges() {
+    const bool marked = keep.seenMarks != DocumentMarksOnFile();
+    const bool changed = keep.seenWrites != PictureWrites || (marked && keep.onDisk) ||
+                         std::memcmp(keep.seenTable, Video.dac, sizeof keep.seenTable) != 0 ||
+                         std::memcmp(keep.seenWorking, WorkingPalette, sizeof keep.seenWorking) != 0;
+    keep.seenWrites = PictureWrites;
+    keep.seenMarks = DocumentMarksOnFile();
+    std::memcpy(keep.seenTable, Video.dac, sizeof keep.seenTable);
+    std::memcpy(keep.seenWorking, WorkingPalette, sizeof keep.seenWorking);
+    return changed;
+}
+
 void StartKeeping() {
     ResetKeep();
     keep.dir = RescueStateDir();
@@ -194,9 +211,7 @@ void StartKeeping() {
         return;
     }
     keep.started = true;
-    keep.seenChanges = DocumentChanges();
-    std::memcpy(keep.seenTable, Video.dac, sizeof keep.seenTable);
-    std::memcpy(keep.seenWorking, WorkingPalette, sizeof keep.seenWorking);
+    NoteChanges();
 }
 
 // Writes the picture as the rescue would to this run's keep file.
@@ -240,16 +255,13 @@ static void KeepNow() {
 
 void KeepWithinSecond() {
     if (!keep.started || !DocumentExists()) return;
-    const uint64_t changes = DocumentChanges();
-    if (changes != keep.seenChanges || std::memcmp(keep.seenTable, Video.dac, sizeof keep.seenTable) != 0 ||
-        std::memcmp(keep.seenWorking, WorkingPalette, sizeof keep.seenWorking) != 0) {
-        keep.seenChanges = changes;
-        std::memcpy(keep.seenTable, Video.dac, sizeof keep.seenTable);
-        std::memcpy(keep.seenWorking, WorkingPalette, sizeof keep.seenWorking);
-        if (!keep.pending) {
-            keep.pending = true;
-            keep.seenAt = HostMilliseconds();
-        }
+    // Before the picture's first mark on file nothing is unsaved: the
+    // start-up's drawing is taken as seen.
+    const bool changed = NoteChanges();
+    if (DocumentAtMark(MarkOnFile).empty()) return;
+    if (changed && !keep.pending) {
+        keep.pending = true;
+        keep.seenAt = HostMilliseconds();
     }
     if (keep.pending && HostMilliseconds() - keep.seenAt >= KeepDelay) KeepNow();
 }
@@ -275,7 +287,7 @@ void ResetKeep() {
     keep.name.clear();
     keep.lock = -1;
     keep.onDisk = keep.pending = keep.failureTold = false;
-    keep.seenAt = keep.seenChanges = 0;
+    keep.seenAt = keep.seenWrites = keep.seenMarks = 0;
     ForgetDocumentMark(MarkInKeepFile);
 }
 

@@ -47,6 +47,12 @@ constexpr uint16_t ToolbarCursorSlot = 7;
     }
     ConsoleWriteLine("- Mouse = OK ");
     StartUp(40);
+    // The unsaved pictures of earlier runs are given back first, and from
+    // here the run holds its keep file's lock; the keep file follows the
+    // picture once it is first marked as on file, below.
+    StartKeeping();
+    SetPollWork(KeepWithinSecond);
+    SetExitWork(RescueAndStopKeeping);
     ShowStartPicture();
 
     ColourScroll = 0;
@@ -80,9 +86,6 @@ constexpr uint16_t ToolbarCursorSlot = 7;
     // From here every end of the program keeps a changed picture, and while
     // the program runs the keep file holds it, at most a second behind.
     MarkPictureKept();
-    StartKeeping();
-    SetPollWork(KeepWithinSecond);
-    SetExitWork(RescueAndStopKeeping);
 
     while (RunEditorPass()) {
     }
