@@ -28,6 +28,9 @@
 #include <emscripten.h>
 #define FARBIX_EXPORT EMSCRIPTEN_KEEPALIVE
 #else
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #define FARBIX_EXPORT
 #endif
 
@@ -52,6 +55,54 @@ static struct {
     uint8_t seenTable[256][3]; // the colour table at the last poll
     Palette seenWorking;       // the WorkingPalette at the last poll
 } keep = {false, "", "", -1, false, false, false, 0, 0, 0, {}, {}};
+
+#ifndef __EMSCRIPTEN__
+// The keep file's way onto the disk itself (fsync of the file, then of its
+// directory, which holds the new name), so that a power cut finds it too.
+// A sync can take far longer than a frame, so one thread of its own does
+// it, asleep until a keep write hands it a path; only the latest path
+// counts. Never freed: it outlives the run's end without a destructor.
+struct KeepSyncer {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::string path;  // the file to sync next, empty while none waits
+};
+static KeepSyncer* syncer = nullptr;
+
+static void SyncPath(const char* path, int flags) {
+    const int descriptor = open(path, O_RDONLY | O_CLOEXEC | flags);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
+}
+
+[[noreturn]] static void SyncKeptFiles() {
+    for (;;) {
+        std::unique_lock<std::mutex> held(syncer->lock);
+        syncer->wake.wait(held, [] { return !syncer->path.empty(); });
+        const std::string path = std::move(syncer->path);
+        syncer->path.clear();
+        held.unlock();
+        SyncPath(path.c_str(), 0);
+        SyncPath(path.substr(0, path.rfind('/') + 1).c_str(), O_DIRECTORY);
+    }
+}
+
+static void SyncSoon(const std::string& path) {
+    if (!syncer) {
+        syncer = new KeepSyncer;
+        std::thread(SyncKeptFiles).detach();
+    }
+    {
+        std::lock_guard<std::mutex> held(syncer->lock);
+        syncer->path = path;
+    }
+    syncer->wake.notify_one();
+}
+#else
+// The browser's storage is the page's to keep.
+static void SyncSoon(const std::string&) {}
+#endif
 
 static bool EndsWith(const std::string& text, const char* end) {
     const size_t n = std::strlen(end);
@@ -251,6 +302,7 @@ static void KeepNow() {
         return;
     }
     keep.onDisk = true;
+    SyncSoon(OwnPath(".bmp"));
 }
 
 void KeepWithinSecond() {
