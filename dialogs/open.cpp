@@ -269,7 +269,7 @@ void LoadBmp(const std::string& name) {
         ClearPictureOutside(loaded.width, loaded.height);
         std::copy(loaded.palette, loaded.palette + 256, FilePalette);
         CopyColours(FilePalette, WorkingPalette);
-        DacWrite(FilePalette);
+        ApplyWorkingPalette();
         for (uint32_t k = 0; k < loaded.height; k++)
             PutPictureRow(loaded.height - 1 - k, loaded.rows + size_t(k) * loaded.rowBytes,
                           loaded.width);
