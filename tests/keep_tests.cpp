@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -297,4 +298,35 @@ TEST_F(KeepTest, AStartGivesBackTheKeepFilesOfEndedRunsByTheRescuesRules) {
             EXPECT_TRUE(found) << path << " was not given back whole";
         }
     }
+}
+
+TEST_F(KeepTest, AKeepFileWhosePictureNoRescueFileCouldTakeStaysForTheNextStart) {
+    // Every rescue name taken, in the picture directory and the state
+    // directory: the rescue at the end can write nothing.
+    fs::create_directories(StateDir);
+    for (int n = 1; n <= 99; n++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "rescue%02d.bmp", n);
+        WriteTestFile(std::string("pho/") + name, "taken");
+        WriteTestFile(StateDir + "/" + name, "taken");
+    }
+    std::string kept;
+    auto [code, errors] = Session([&](Script& s) {
+        PaintStroke(s);
+        Check(s, [&] { kept = KeepFilePath(); });
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(errors.find("paint: unsaved picture lost"), std::string::npos) << errors;
+    ASSERT_TRUE(fs::exists(kept)) << "the keep file is the picture's only copy now";
+    EXPECT_FALSE(fs::exists(kept.substr(0, kept.size() - 4) + ".lock"));
+
+    // The next start cannot give it back either and says where it stays.
+    const std::string picture = ReadTestFile(kept);
+    EXPECT_EQ(picture.size(), PictureFileBytes);
+    ResetProgramState();
+    auto [again, said] = Session([](Script&) {});
+    EXPECT_EQ(again, 0);
+    EXPECT_NE(said.find("not given back"), std::string::npos) << said;
+    EXPECT_NE(said.find(kept), std::string::npos) << said;
+    EXPECT_TRUE(ReadTestFile(kept) == picture);
 }
