@@ -56,6 +56,16 @@ static struct {
     Palette seenWorking;       // the WorkingPalette at the last poll
 } keep = {false, "", "", -1, false, false, false, 0, 0, 0, {}, {}};
 
+// Syncs a file, then the directory that holds its name, to the disk.
+static void SyncToDisk(const std::string& path) {
+    for (const std::string& name : {path, path.substr(0, path.rfind('/') + 1)}) {
+        const int descriptor = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) continue;
+        fsync(descriptor);
+        close(descriptor);
+    }
+}
+
 #ifndef __EMSCRIPTEN__
 // The keep file's way onto the disk itself (fsync of the file, then of its
 // directory, which holds the new name), so that a power cut finds it too.
@@ -69,13 +79,6 @@ struct KeepSyncer {
 };
 static KeepSyncer* syncer = nullptr;
 
-static void SyncPath(const char* path, int flags) {
-    const int descriptor = open(path, O_RDONLY | O_CLOEXEC | flags);
-    if (descriptor < 0) return;
-    fsync(descriptor);
-    close(descriptor);
-}
-
 [[noreturn]] static void SyncKeptFiles() {
     for (;;) {
         std::unique_lock<std::mutex> held(syncer->lock);
@@ -83,8 +86,7 @@ static void SyncPath(const char* path, int flags) {
         const std::string path = std::move(syncer->path);
         syncer->path.clear();
         held.unlock();
-        SyncPath(path.c_str(), 0);
-        SyncPath(path.substr(0, path.rfind('/') + 1).c_str(), O_DIRECTORY);
+        SyncToDisk(path);
     }
 }
 
@@ -159,7 +161,10 @@ static int WriteNewFile(const std::string& path, const std::vector<uint8_t>& byt
     WholeFile out;
     if (int error = BeginWholeFile(out, path, ".keepback.", false, bytes.size())) return error;
     PutWholeFile(out, bytes.data(), bytes.size());
-    return EndWholeFile(out);
+    const int error = EndWholeFile(out);
+    // On the disk before the keep file goes.
+    if (error == 0) SyncToDisk(path);
+    return error;
 }
 
 // Gives back one ended run's keep file as a rescue file; true when no keep
