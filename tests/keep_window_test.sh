@@ -6,7 +6,7 @@
 # in one line on standard error, and leaves no keep file of the ended run.
 # Two programs in one directory never take each other's files: a second
 # start leaves a live run's keep file alone and takes it once that run is
-# dead.
+# dead. The open dialog lists a given-back picture like any other.
 set -u
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
@@ -37,9 +37,10 @@ start_editing() {
     paint_show_toolbar
 }
 
-# A new start after a run that died: the ended run's picture given back.
+# A new start after a run that died: the ended run's picture given back;
+# with "open", the open dialog lists it and opens it (the only file).
 check_given_back() {
-    local name=$1
+    local name=$1 open=${2:-}
     paint_start
     wait_for_line "$work/err" "earlier run" || true
     check "$name: the line on standard error" "$(given_back_line pho/rescue01.bmp)" "$(cat "$work/err")"
@@ -47,6 +48,13 @@ check_given_back() {
     check "$name: no keep file left" "0" "$(count_keep .bmp)"
     check "$name: only the new run's lock" "1" "$(count_keep .lock)"
     paint_past_start_picture
+    if [ "$open" == open ]; then
+        paint_show_toolbar
+        click_button open
+        wait_for_colour 2 197 "$page" || fail "$name: no open dialog"
+        xdotool key Return
+        wait_for_colour 200 160 "$green" || fail "$name: the given-back picture does not open"
+    fi
     paint_end "$name: the next run ends"
     check "$name: its orderly end leaves nothing" "0" "$(count_keep '')"
 }
@@ -68,7 +76,7 @@ for signal in KILL SEGV ABRT; do
     check "$signal: a keep file while paint runs" "1" "$(count_keep .bmp)"
     kill_paint "$signal"
     check "$signal: no rescue file from the dying program" "" "$(ls -A pho)"
-    check_given_back "$signal"
+    check_given_back "$signal" "$([ "$signal" == KILL ] && echo open)"
     check "$signal: the stroke is in it" "46" "$(bmp_pixel pho/rescue01.bmp 200 160 2>&1)"
     check "$signal: the ground around it" "31" "$(bmp_pixel pho/rescue01.bmp 200 150 2>&1)"
 done
