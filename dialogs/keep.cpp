@@ -332,9 +332,10 @@ void StopKeeping() {
     ResetKeep();
 }
 
-void RescueAndStopKeeping() {
-    KeepUnsavedPicture();
+bool RescueAndStopKeeping() {
+    const bool kept = KeepUnsavedPicture();
     StopKeeping();
+    return kept;
 }
 
 void ResetKeep() {

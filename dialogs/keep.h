@@ -42,8 +42,9 @@ void KeepWithinSecond();
 // (brought up to date) for the next start to give back.
 void StopKeeping();
 
-// paint's exit work: the rescue (KeepUnsavedPicture), then StopKeeping.
-void RescueAndStopKeeping();
+// paint's exit work: the rescue (KeepUnsavedPicture), then StopKeeping;
+// false when the rescue could not keep a changed picture.
+bool RescueAndStopKeeping();
 
 // This run's keep file (a Linux path), empty while it does not keep.
 std::string KeepFilePath();

@@ -46,6 +46,7 @@ constexpr uint16_t ToolbarCursorSlot = 7;
         ExitProgram(0);
     }
     ConsoleWriteLine("- Mouse = OK ");
+    RemoveLeftoverSaves();
     StartUp(40);
     // The unsaved pictures of earlier runs are given back first, and from
     // here the run holds its keep file's lock; the keep file follows the
@@ -90,9 +91,9 @@ constexpr uint16_t ToolbarCursorSlot = 7;
     while (RunEditorPass()) {
     }
     SetPollWork(nullptr);
-    RunExitWork();  // while the picture store still holds the picture
+    const bool kept = RunExitWork();  // while the picture store still holds the picture
     ShutDown();
-    ExitProgram(0);
+    ExitProgram(kept ? 0 : 1);
 }
 
 void HidePanels(uint8_t drawEnabled) {

@@ -315,7 +315,7 @@ TEST_F(KeepTest, AKeepFileWhosePictureNoRescueFileCouldTakeStaysForTheNextStart)
         PaintStroke(s);
         Check(s, [&] { kept = KeepFilePath(); });
     });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1) << "a changed picture that no rescue file took";
     EXPECT_NE(errors.find("paint: unsaved picture lost"), std::string::npos) << errors;
     ASSERT_TRUE(fs::exists(kept)) << "the keep file is the picture's only copy now";
     EXPECT_FALSE(fs::exists(kept.substr(0, kept.size() - 4) + ".lock"));
