@@ -1,10 +1,12 @@
 // The program's global state put back to its start.
 #include "tests/support/program_state.h"
 
+#include "canvas/document.h"
 #include "canvas/picture.h"
 #include "devices/host.h"
 #include "devices/pc.h"
 #include "devices/script.h"
+#include "dialogs/keep.h"
 #include "dialogs/open.h"
 #include "dialogs/palettes.h"
 #include "dialogs/rescue.h"
@@ -27,10 +29,13 @@ void ResetProgramState() {
     ResetLettering();
     ResetColourTools();
     ResetPalettes();
+    ResetDocument();
     ResetOpenDialog();
     ResetSaveDialog();
     ResetRescue();
     SetExitWork(nullptr);
+    SetPollWork(nullptr);
+    ResetKeep();
     PictureArgument.clear();
     ResetPc();
     ScriptLoad({});
