@@ -52,15 +52,189 @@
     textScreen.scrollTop = textScreen.scrollHeight;
   }
 
+  // --- notes: the latest below the screen for a few seconds, all in Notes --
+  const NoteShown = 6000;  // ms the latest note stays in sight
+  const noteList = document.getElementById("note-list");
+  const noNotes = document.getElementById("no-notes");
+  let noteTimer = 0;
+
+  // Every note of the page and of pictures.js comes here.
   function note(text) {
     status.textContent = text;
+    status.classList.remove("faded");
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(function () { status.classList.add("faded"); }, NoteShown);
+    const item = document.createElement("li");
+    const time = document.createElement("time");
+    const now = new Date();
+    time.dateTime = now.toISOString();
+    time.textContent = now.toLocaleTimeString();
+    item.append(time, document.createTextNode(text));
+    noteList.appendChild(item);
+    noNotes.hidden = true;
+  }
+
+  // --- the keys: back to the program after every page control ----------------
+  const keyInput = document.getElementById("key-input");
+
+  function backToCanvas() {
+    if (!document.body.classList.contains("ended") && !document.querySelector("dialog[open]")) canvas.focus();
+  }
+
+  // A press of a page button (mouse, finger or pen) leaves the focus where it
+  // was, on the program; from the keyboard (Tab, then Enter or Space) the
+  // button is focused, and its action gives the focus back.
+  function keepFocus(control) {
+    control.addEventListener("mousedown", function (event) { event.preventDefault(); });
+  }
+
+  // A key for the program as the keyboard gives it: a press and a release on
+  // the canvas, which the web host reads as it reads the keyboard's.
+  function pressKey(code, key, shift) {
+    if (document.activeElement !== keyInput) backToCanvas();
+    const target = document.activeElement === keyInput ? keyInput : canvas;
+    for (const type of ["keydown", "keyup"])
+      target.dispatchEvent(new KeyboardEvent(type, {code: code, key: key, shiftKey: !!shift, bubbles: true, cancelable: true}));
+  }
+
+  // The physical key of a typed character on a US layout, when it has one.
+  function codeOf(character) {
+    if (/^[a-z]$/.test(character)) return ["Key" + character.toUpperCase(), false];
+    if (/^[A-Z]$/.test(character)) return ["Key" + character, true];
+    if (/^[0-9]$/.test(character)) return ["Digit" + character, false];
+    const Others = {" ": ["Space", false], "-": ["Minus", false], "_": ["Minus", true], ".": ["Period", false],
+                    ",": ["Comma", false], "/": ["Slash", false], "=": ["Equal", false], "+": ["Equal", true]};
+    return Others[character] || ["", false];
+  }
+
+  // The program takes one key a pass and lets go of those that came with
+  // it, so keys from the page go to it one at a time: the next once it has
+  // shown two frames since the last (or after a while, should it show none).
+  const KeyGap = {frames: 2, milliseconds: 150};
+  const keyQueue = [];
+  const lastKey = {frame: -Infinity, time: -Infinity};
+  let keyTimer = 0;
+
+  function feedKeys() {
+    clearTimeout(keyTimer);
+    while (keyQueue.length) {
+      const due = (window.farbixFrames || 0) >= lastKey.frame + KeyGap.frames ||
+                  performance.now() - lastKey.time >= KeyGap.milliseconds;
+      if (!due) {
+        keyTimer = setTimeout(feedKeys, 20);
+        return;
+      }
+      pressKey(...keyQueue.shift());
+      lastKey.frame = window.farbixFrames || 0;
+      lastKey.time = performance.now();
+    }
+  }
+
+  function giveKey(code, key, shift) {
+    keyQueue.push([code, key, shift]);
+    feedKeys();
+  }
+
+  function typeText(text) {
+    for (const character of text) {
+      if (character === "\n" || character === "\r") {
+        giveKey("Enter", "Enter");
+        continue;
+      }
+      const [code, shift] = codeOf(character);
+      giveKey(code, character, shift);
+    }
+  }
+
+  // --- the touch keys ------------------------------------------------------------
+  const keysStrip = document.getElementById("keys");
+  const keysButton = document.getElementById("keys-button");
+  const keyboardButton = document.getElementById("keyboard-button");
+  const typing = document.getElementById("typing");
+  const KeysChoice = "farbix-touch-keys";  // the person's choice, kept in the browser
+
+  function showKeys(shown) {
+    keysStrip.hidden = !shown;
+    keysButton.setAttribute("aria-pressed", String(shown));
+    if (!shown) closeKeyboard();
+  }
+
+  function storedChoice() {
+    try { return localStorage.getItem(KeysChoice); } catch (error) { return null; }
+  }
+
+  const coarse = window.matchMedia("(pointer: coarse)");
+  showKeys(storedChoice() ? storedChoice() === "shown" : coarse.matches);
+  coarse.addEventListener("change", function () { if (!storedChoice()) showKeys(coarse.matches); });
+  keysButton.addEventListener("click", function () {
+    const shown = keysStrip.hidden;
+    showKeys(shown);
+    try { localStorage.setItem(KeysChoice, shown ? "shown" : "hidden"); } catch (error) { /* not kept */ }
+    backToCanvas();
+  });
+
+  for (const key of keysStrip.querySelectorAll("button[data-code]")) {
+    key.addEventListener("click", function () { giveKey(key.dataset.code, key.dataset.key); });
+  }
+
+  // Keyboard: a text field takes the device's keyboard; what it types goes
+  // to the program as keys and the field stays empty. The field's own keys
+  // (a hardware keyboard's) reach the program directly, through the host.
+  function openKeyboard() {
+    typing.hidden = false;
+    keyboardButton.setAttribute("aria-pressed", "true");
+    keyInput.value = "";
+    keyInput.focus();
+  }
+  function closeKeyboard() {
+    typing.hidden = true;
+    keyboardButton.setAttribute("aria-pressed", "false");
+    if (document.activeElement === keyInput) backToCanvas();
+  }
+  keyboardButton.addEventListener("click", function () {
+    if (typing.hidden) openKeyboard();
+    else closeKeyboard();
+  });
+  keyInput.addEventListener("beforeinput", function (event) {
+    const kind = event.inputType;
+    if (kind === "insertCompositionText") return;  // taken whole at its end
+    event.preventDefault();
+    if (kind === "deleteContentBackward") giveKey("Backspace", "Backspace");
+    else if (kind === "deleteContentForward") giveKey("Delete", "Delete");
+    else if (kind === "insertLineBreak" || kind === "insertParagraph") giveKey("Enter", "Enter");
+    else if (event.data) typeText(event.data);
+  });
+  keyInput.addEventListener("compositionend", function (event) {
+    if (event.data) typeText(event.data);
+    keyInput.value = "";
+  });
+  keyInput.addEventListener("input", function (event) {
+    if (keyInput.value && !event.isComposing) {
+      typeText(keyInput.value);
+      keyInput.value = "";
+    }
+  });
+  keyInput.addEventListener("blur", function () {
+    if (document.activeElement !== keyInput) {
+      typing.hidden = true;
+      keyboardButton.setAttribute("aria-pressed", "false");
+    }
+  });
+
+  // --- the first visit: what to do at the start picture ----------------------------
+  // The hint shows until the program takes its first key, which ends the
+  // start picture (the host takes a key by preventing its default).
+  const intro = document.getElementById("intro");
+  if (program === "paint") {
+    intro.hidden = false;
+    window.addEventListener("keydown", function taken(event) {
+      if (!event.defaultPrevented) return;
+      intro.hidden = true;
+      window.removeEventListener("keydown", taken);
+    });
   }
 
   // --- the page's controls ------------------------------------------------
-  function backToCanvas() {
-    if (!document.body.classList.contains("ended")) canvas.focus();
-  }
-
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
@@ -69,19 +243,42 @@
     }
   }
 
-  const helpButton = document.getElementById("help-button");
-  const help = document.getElementById("help");
-  helpButton.addEventListener("click", function () {
-    const open = help.hidden;
-    help.hidden = !open;
-    helpButton.setAttribute("aria-expanded", String(open));
-  });
+  // Help and Notes: panels over the page; Esc or Close closes them and the
+  // keys go back to the program.
+  function panel(button, dialog) {
+    button.addEventListener("click", function () {
+      if (dialog.open) {
+        dialog.close();
+        return;
+      }
+      closeKeyboard();
+      dialog.showModal();
+      button.setAttribute("aria-expanded", "true");
+    });
+    dialog.querySelector(".close").addEventListener("click", function () { dialog.close(); });
+    dialog.addEventListener("close", function () {
+      button.setAttribute("aria-expanded", "false");
+      backToCanvas();
+    });
+    // A click on the dimmed page around the panel closes it too.
+    dialog.addEventListener("click", function (event) {
+      if (event.target === dialog) {
+        const box = dialog.getBoundingClientRect();
+        if (event.clientX < box.left || event.clientX > box.right || event.clientY < box.top || event.clientY > box.bottom)
+          dialog.close();
+      }
+    });
+  }
+  panel(document.getElementById("help-button"), document.getElementById("help"));
+  panel(document.getElementById("notes-button"), document.getElementById("notes"));
+
   document.getElementById("full-screen").addEventListener("click", function () {
     toggleFullScreen();
     backToCanvas();
   });
   document.getElementById("start-again").addEventListener("click", function () { location.reload(); });
   canvas.addEventListener("contextmenu", function (event) { event.preventDefault(); });
+  for (const control of document.querySelectorAll("header button, header a, #keys button")) keepFocus(control);
 
   const picker = document.getElementById("picker");
   const openButton = document.getElementById("open-picture");
@@ -96,6 +293,7 @@
       picker.value = "";
       backToCanvas();
     });
+    picker.addEventListener("cancel", backToCanvas);
     window.addEventListener("dragover", function (event) {
       event.preventDefault();
       document.body.classList.add("dropping");
@@ -109,6 +307,19 @@
       if (event.dataTransfer && event.dataTransfer.files.length) takeFiles(event.dataTransfer.files);
       backToCanvas();
     });
+  }
+
+  // --- offline: the service worker keeps the site's files -------------------
+  if ("serviceWorker" in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register("sw.js").then(function (registration) {
+      registration.addEventListener("updatefound", function () {
+        const coming = registration.installing;
+        if (!navigator.serviceWorker.controller || !coming) return;
+        coming.addEventListener("statechange", function () {
+          if (coming.state === "installed") note("A new version of the page is ready: it starts at the next visit.");
+        });
+      });
+    }).catch(function (error) { console.warn("No offline copy of the page: " + error.message); });
   }
 
   // --- the hooks of the web host and of pictures.js -----------------------
@@ -132,6 +343,7 @@
     frameShown: function (count, busy) {
       window.farbixFrames = count;
       window.farbixBusy = busy;
+      if (keyQueue.length) feedKeys();
     },
     ended: function (code) {
       window.farbixExitCode = code;
@@ -141,10 +353,12 @@
       document.getElementById("start-again").focus();
     },
     toggleFullScreen: toggleFullScreen,
-    // Keys go to the program unless one of the page's controls has the focus.
+    // Keys go to the program unless one of the page's controls has the
+    // focus (the Keyboard field's keys are the program's).
     keysForPage: function () {
       const focused = document.activeElement;
-      return !!focused && focused !== canvas && focused !== document.body && focused !== document.documentElement;
+      return !!focused && focused !== canvas && focused !== keyInput && focused !== document.body &&
+             focused !== document.documentElement;
     },
     saved: function (name, size) { note(name + " saved: downloaded, and kept in pho/ (" + size + " bytes)."); },
     imported: function (names) {
