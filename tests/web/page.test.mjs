@@ -5,7 +5,7 @@
 // without a network and the next build taken at the next visit, and the
 // bytes a first visit costs.
 import assert from "node:assert/strict";
-import { appendFileSync, readFileSync, rmSync } from "node:fs";
+import { appendFileSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { request } from "node:http";
 import { createServer, connect } from "node:net";
 import { join } from "node:path";
@@ -432,4 +432,32 @@ test("the server gives a file's compressed copy to a browser that takes it, and 
   assert.equal(Number(head.headers["content-length"]), file("paint.js.gz").length);
   for (const path of ["missing.js", "..%2f..%2fetc%2fpasswd", "%2e%2e/%2e%2e/etc/passwd"])
     assert.equal((await ask(site.url + path)).status, 404, path);
+});
+
+// The texts paint shows on its screens and its text screen, from its
+// sources: the rows of its text tables and its console lines.
+function programTexts() {
+  const texts = new Set();
+  for (const folder of ["editor", "dialogs", "canvas", "sprites"])
+    for (const name of readdirSync(join(farbix.Source, folder)).filter((n) => n.endsWith(".cpp"))) {
+      const source = readFileSync(join(farbix.Source, folder, name), "utf8").replace(/^\s*\/\/.*$/gm, "");
+      const rows = /\{[^{}"]*,\s*"((?:[^"\\]|\\.)+)"\s*\}/g;
+      const lines = /ConsoleWriteLine\(\s*"((?:[^"\\]|\\.)+)"/g;
+      for (const pattern of [rows, lines])
+        for (const [, text] of source.matchAll(pattern))
+          if (/[A-Za-z]{2}/.test(text) && !/\\|\.dat$|^[a-z-]+(-\d+x?)?$/.test(text)) texts.add(text.trim().replace(/\s+/g, " "));
+    }
+  return [...texts];
+}
+
+test("Help's glossary has every text paint shows, each with its meaning", async () => {
+  const page = readFileSync(join(farbix.Source, "web", "index.html"), "utf8");
+  const body = page.slice(page.indexOf('<table class="glossary"'), page.indexOf("</table>"));
+  const rows = [...body.matchAll(/<td lang="pl">([^<]*)<\/td><td>([^<]+)<\/td>/g)];
+  const unescape = (text) => text.replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
+  const shown = rows.map(([, polish]) => unescape(polish).replace(/\s+/g, " ")).join(" | ");
+  const texts = programTexts();
+  assert.ok(texts.length >= 30, `the program's texts found in its sources: ${texts.length}`);
+  for (const text of texts) assert.ok(shown.includes(text), `the glossary has "${text}"`);
+  for (const [, polish, english] of rows) assert.ok(english.trim().length > 2, `"${polish}" has its meaning`);
 });
