@@ -17,6 +17,7 @@
   const textScreen = document.getElementById("console");
   const status = document.getElementById("status");
   const ended = document.getElementById("ended");
+  const loading = document.getElementById("loading");
   let image = null;
 
   window.farbixFrames = 0;
@@ -173,8 +174,36 @@
     backToCanvas();
   });
 
+  // An arrow held down repeats as a held key does, once the program has
+  // taken the last press.
+  const Repeat = {after: 400, every: 80};  // ms
   for (const key of keysStrip.querySelectorAll("button[data-code]")) {
-    key.addEventListener("click", function () { giveKey(key.dataset.code, key.dataset.key); });
+    let holding = 0, repeated = false, letGo = -Infinity;
+    const stop = function () {
+      if (holding) letGo = performance.now();
+      clearTimeout(holding);
+      holding = 0;
+    };
+    // The click that ends a hold that repeated gives no press of its own.
+    key.addEventListener("click", function () {
+      if (!repeated || performance.now() - letGo > 500) giveKey(key.dataset.code, key.dataset.key);
+      repeated = false;
+    });
+    if (!("repeat" in key.dataset)) continue;
+    key.addEventListener("pointerdown", function () {
+      stop();
+      repeated = false;
+      const again = function () {
+        if (!keyQueue.length) {
+          giveKey(key.dataset.code, key.dataset.key);
+          repeated = true;
+        }
+        holding = setTimeout(again, Repeat.every);
+      };
+      holding = setTimeout(again, Repeat.after);
+    });
+    for (const type of ["pointerup", "pointercancel", "pointerleave"]) key.addEventListener(type, stop);
+    key.addEventListener("contextmenu", function (event) { event.preventDefault(); });
   }
 
   // Keyboard: a text field takes the device's keyboard; what it types goes
@@ -212,6 +241,16 @@
     if (keyInput.value && !event.isComposing) {
       typeText(keyInput.value);
       keyInput.value = "";
+    }
+  });
+  // An on-screen keyboard's Enter and Backspace come as keys without the
+  // key's place (no code), which the host leaves; in an empty field they
+  // type nothing either, so they go to the program here.
+  window.addEventListener("keydown", function (event) {
+    if (event.target !== keyInput || event.defaultPrevented || event.isComposing) return;
+    if (event.key === "Enter" || event.key === "Backspace") {
+      event.preventDefault();
+      giveKey(event.key, event.key);
     }
   });
   keyInput.addEventListener("blur", function () {
@@ -341,11 +380,13 @@
     },
     // The frames the program has shown, and the milliseconds it has run.
     frameShown: function (count, busy) {
+      if (!loading.hidden) loading.hidden = true;
       window.farbixFrames = count;
       window.farbixBusy = busy;
       if (keyQueue.length) feedKeys();
     },
     ended: function (code) {
+      loading.hidden = true;
       window.farbixExitCode = code;
       document.body.classList.add("ended");
       document.getElementById("exit-code").textContent = String(code);

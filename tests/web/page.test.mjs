@@ -105,6 +105,65 @@ test("a phone by touch alone: the start picture, the toolbar, a stroke, a save n
   await context.close();
 });
 
+// A finger held on a page button for the given time, then lifted.
+async function hold(page, name, milliseconds) {
+  const box = await touchKey(page, name).boundingBox();
+  const cdp = await page.context().newCDPSession(page);
+  const point = { x: box.x + box.width / 2, y: box.y + box.height / 2, id: 1 };
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+  await page.waitForTimeout(milliseconds);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await cdp.detach();
+  await farbix.waitFrames(page, 6);
+}
+
+test("a held arrow repeats; the on-screen keyboard's Enter and Backspace reach paint", { skip }, async () => {
+  const context = await browser.newContext(Phone);
+  const page = await farbix.openPage(context, site.url);
+  assert.ok(await farbix.waitForStartPicture(page));
+  assert.ok(!(await page.locator("#loading").isVisible()), "the loading line goes once the program shows");
+  await tap(page, "Enter");
+  assert.ok(await farbix.waitScreen(page, splashShown));
+  // The presses paint took (the host takes a key by preventing its default).
+  await page.evaluate(() => {
+    window.taken = [];
+    window.addEventListener("keydown", (event) => { if (event.defaultPrevented) window.taken.push(event.key); });
+  });
+  const taken = () => page.evaluate(() => window.taken.splice(0));
+  await tap(page, "Right");
+  assert.deepEqual(await taken(), ["ArrowRight"], "a tap is one press");
+  await hold(page, "Right", 1200);
+  const held = await taken();
+  assert.ok(held.length >= 4 && held.every((key) => key === "ArrowRight"), `a held arrow repeats: ${held}`);
+  await tap(page, "Left");
+  assert.deepEqual(await taken(), ["ArrowLeft"], "after a hold, a tap is one press again");
+
+  // A save named "ab": "abc" typed, one Backspace, Enter, the size 2, with
+  // the keys an on-screen keyboard sends for Backspace and Enter (no code).
+  await tap(page, "Enter");
+  assert.ok(await farbix.waitScreen(page, toolbarShown));
+  await farbix.fingerTap(page, ...farbix.button("save"));
+  assert.ok(await farbix.waitScreen(page, farbix.lettering(64, 12, "         Zapisz         ", colour(31), colour(55))));
+  await tap(page, "Keyboard");
+  await deviceKeyboardTypes(page, "abc");
+  await farbix.waitFrames(page, 12);
+  const deviceKey = (key) => page.evaluate((key) => {
+    const field = document.getElementById("key-input");
+    for (const type of ["keydown", "keyup"])
+      field.dispatchEvent(new KeyboardEvent(type, { key, code: "", bubbles: true, cancelable: true }));
+  }, key);
+  await deviceKey("Backspace");
+  await farbix.waitFrames(page, 4);
+  await deviceKey("Enter");
+  assert.ok(await farbix.waitScreen(page, farbix.lettering(64, 12, "Obslugiwane rozdzielczosci", colour(30), colour(54))),
+            "the on-screen keyboard's Enter takes the name");
+  await tap(page, "2");
+  await page.waitForFunction(() => Module.pictures.list().includes("ab.bmp"));
+  assert.deepEqual(await page.evaluate(() => Module.pictures.list()), ["ab.bmp"], "Backspace took the c away");
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 // The boxes of the page's buttons (those shown), the canvas, its area, the
 // message lines and the viewport.
 async function boxes(page) {
