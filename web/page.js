@@ -55,6 +55,7 @@
 
   // --- notes: the latest below the screen for a few seconds, all in Notes --
   const NoteShown = 6000;  // ms the latest note stays in sight
+  const NotesKept = 200;   // the oldest go beyond these
   const noteList = document.getElementById("note-list");
   const noNotes = document.getElementById("no-notes");
   let noteTimer = 0;
@@ -72,6 +73,7 @@
     time.textContent = now.toLocaleTimeString();
     item.append(time, document.createTextNode(text));
     noteList.appendChild(item);
+    while (noteList.children.length > NotesKept) noteList.firstElementChild.remove();
     noNotes.hidden = true;
   }
 
@@ -267,7 +269,7 @@
   if (program === "paint") {
     intro.hidden = false;
     window.addEventListener("keydown", function taken(event) {
-      if (!event.defaultPrevented) return;
+      if (!event.defaultPrevented || event.key === "F11") return;  // F11 is the page's full screen
       intro.hidden = true;
       window.removeEventListener("keydown", taken);
     });
