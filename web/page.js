@@ -60,12 +60,22 @@
   const noNotes = document.getElementById("no-notes");
   let noteTimer = 0;
 
-  // Every note of the page and of pictures.js comes here.
-  function note(text) {
-    status.textContent = text;
+  let latestNote = null;
+
+  // The latest note in sight again, for the next few seconds.
+  function keepNoteInSight() {
     status.classList.remove("faded");
     clearTimeout(noteTimer);
     noteTimer = setTimeout(function () { status.classList.add("faded"); }, NoteShown);
+  }
+
+  // A pointer over the line holds it in sight (its link, say, about to be clicked).
+  status.addEventListener("pointerenter", function () { if (status.textContent) keepNoteInSight(); });
+
+  // Every note of the page and of pictures.js comes here.
+  function note(text) {
+    status.textContent = text;
+    keepNoteInSight();
     const item = document.createElement("li");
     const time = document.createElement("time");
     const now = new Date();
@@ -73,6 +83,7 @@
     time.textContent = now.toLocaleTimeString();
     item.append(time, document.createTextNode(text));
     noteList.appendChild(item);
+    latestNote = item;
     while (noteList.children.length > NotesKept) noteList.firstElementChild.remove();
     noNotes.hidden = true;
   }
@@ -363,6 +374,36 @@
     }).catch(function (error) { console.warn("No offline copy of the page: " + error.message); });
   }
 
+  // --- a saved picture as PNG (png.js), offered in the saved note ---------
+  let pngUrl = null, pngListed = null;
+  function offerPng(name, bmp) {
+    if (!window.FarbixPng) return;
+    const shown = status.textContent;
+    window.FarbixPng.fromBmp(bmp).then(function (png) {
+      if (status.textContent !== shown) return;  // another note came meanwhile
+      if (pngUrl) URL.revokeObjectURL(pngUrl);
+      pngUrl = URL.createObjectURL(new Blob([png], {type: "image/png"}));
+      const link = document.createElement("a");
+      link.id = "saved-png";
+      link.href = pngUrl;
+      link.download = name.replace(/\.bmp$/i, "") + ".png";
+      link.textContent = "Download it as PNG";
+      link.title = "The same picture as an indexed PNG: the same 256 colours in the same order, every pixel's index kept";
+      link.addEventListener("click", function () { setTimeout(backToCanvas, 0); });
+      status.append(" ", link);
+      keepNoteInSight();
+      // The same link in the note's row of Notes, after the latest has faded.
+      const listed = link.cloneNode(true);
+      listed.removeAttribute("id");
+      listed.addEventListener("click", function () { setTimeout(backToCanvas, 0); });
+      if (pngListed) pngListed.remove();  // its picture's address is let go just above
+      pngListed = listed;
+      if (latestNote) latestNote.append(" ", listed);
+    }, function (error) {
+      if (status.textContent === shown) status.append(" (No PNG of it: " + error.message + ".)");
+    });
+  }
+
   // --- the hooks of the web host and of pictures.js -----------------------
   const hooks = {
     showFrame: function (bytes, width, height) {
@@ -404,6 +445,7 @@
              focused !== document.documentElement;
     },
     saved: function (name, size) { note(name + " saved: downloaded, and kept in pho/ (" + size + " bytes)."); },
+    offerPng: offerPng,
     imported: function (names) {
       note(names.join(", ") + " now in pho/: the open button at the bottom of the toolbar lists " +
            (names.length > 1 ? "them." : "it."));

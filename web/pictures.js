@@ -73,6 +73,7 @@
     link.remove();
     setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
     if (page().saved) page().saved(name, data.length);
+    if (page().offerPng) page().offerPng(name, data);
   }
 
   // A file of pho/ was written whole (closed after writing, or renamed

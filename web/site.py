@@ -23,7 +23,7 @@ import zlib
 
 # The files of the site a browser loads, in the order the worker keeps them;
 # those missing in the site (a build of paint alone) are left out.
-SiteFiles = ["index.html", "page.css", "page.js", "paint.js", "paint.wasm", "paint.data",
+SiteFiles = ["index.html", "page.css", "page.js", "png.js", "paint.js", "paint.wasm", "paint.data",
              "plot.js", "plot.wasm", "farbix.webmanifest", "icon-192.png", "icon-512.png"]
 # Those the worker keeps at their first use rather than at the first visit,
 # so a first visit of paint does not fetch plot as well.

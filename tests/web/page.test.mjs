@@ -101,6 +101,11 @@ test("a phone by touch alone: the start picture, the toolbar, a stroke, a save n
   await tap(page, "1");
   await page.waitForFunction(() => Module.pictures.list().includes("phone.bmp"));
   assert.match(await page.locator("#status").textContent(), /phone\.bmp saved.*\(257078 bytes\)/, "saved at 640 x 400");
+  await tap(page, "Notes");
+  const listed = page.locator("#note-list li", { hasText: "phone.bmp saved" }).locator("a");
+  assert.equal(await listed.getAttribute("download"), "phone.png", "Notes keeps the saved note with its PNG");
+  await page.locator("#notes .close").tap();
+  assert.equal(await focusOnCanvas(page), "canvas", "the keys are paint's again");
   assert.deepEqual(page.errors, []);
   await context.close();
 });
