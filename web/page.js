@@ -298,26 +298,36 @@
   // Help and Notes: panels over the page; Esc or Close closes them and the
   // keys go back to the program.
   function panel(button, dialog) {
+    // Closed here, the keys are the program's again at once (the browser's
+    // own close gives the focus back to the button, and tells of it later).
+    const close = function () {
+      if (dialog.open) dialog.close();
+      button.setAttribute("aria-expanded", "false");
+      backToCanvas();
+    };
     button.addEventListener("click", function () {
       if (dialog.open) {
-        dialog.close();
+        close();
         return;
       }
       closeKeyboard();
       dialog.showModal();
       button.setAttribute("aria-expanded", "true");
     });
-    dialog.querySelector(".close").addEventListener("click", function () { dialog.close(); });
-    dialog.addEventListener("close", function () {
-      button.setAttribute("aria-expanded", "false");
-      backToCanvas();
+    dialog.querySelector(".close").addEventListener("click", close);
+    dialog.addEventListener("keydown", function (event) {
+      if (event.key !== "Escape") return;
+      event.preventDefault();
+      event.stopPropagation();  // the panel's Esc, not the program's once the focus is back
+      close();
     });
+    dialog.addEventListener("close", close);
     // A click on the dimmed page around the panel closes it too.
     dialog.addEventListener("click", function (event) {
       if (event.target === dialog) {
         const box = dialog.getBoundingClientRect();
         if (event.clientX < box.left || event.clientX > box.right || event.clientY < box.top || event.clientY > box.bottom)
-          dialog.close();
+          close();
       }
     });
   }
