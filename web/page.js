@@ -233,8 +233,11 @@
     keyboardButton.setAttribute("aria-pressed", "false");
     if (document.activeElement === keyInput) backToCanvas();
   }
+  // The field stays while the keys go elsewhere (a tap on the screen, say),
+  // so the page does not move under the finger; Keyboard then brings the
+  // device's keyboard back, and once more takes the field away.
   keyboardButton.addEventListener("click", function () {
-    if (typing.hidden) openKeyboard();
+    if (typing.hidden || document.activeElement !== keyInput) openKeyboard();
     else closeKeyboard();
   });
   keyInput.addEventListener("beforeinput", function (event) {
@@ -264,12 +267,6 @@
     if (event.key === "Enter" || event.key === "Backspace") {
       event.preventDefault();
       giveKey(event.key, event.key);
-    }
-  });
-  keyInput.addEventListener("blur", function () {
-    if (document.activeElement !== keyInput) {
-      typing.hidden = true;
-      keyboardButton.setAttribute("aria-pressed", "false");
     }
   });
 

@@ -165,6 +165,16 @@ test("a held arrow repeats; the on-screen keyboard's Enter and Backspace reach p
   await tap(page, "2");
   await page.waitForFunction(() => Module.pictures.list().includes("ab.bmp"));
   assert.deepEqual(await page.evaluate(() => Module.pictures.list()), ["ab.bmp"], "Backspace took the c away");
+  // A tap on the screen takes the keys back, the field stays where it was;
+  // Keyboard brings it back, and once more takes it away.
+  await farbix.fingerTap(page, 160, 120);
+  assert.equal(await focused(page), "canvas");
+  assert.ok(await page.locator("#key-input").isVisible(), "the field stays, the page does not move under the finger");
+  await tap(page, "Keyboard");
+  assert.equal(await focused(page), "key-input");
+  await tap(page, "Keyboard");
+  assert.equal(await focused(page), "canvas");
+  assert.ok(!(await page.locator("#key-input").isVisible()), "Keyboard again takes the field away");
   assert.deepEqual(page.errors, []);
   await context.close();
 });
