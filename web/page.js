@@ -29,7 +29,16 @@
   };
   let colour = null;
 
+  // The lines the program wrote once its screen was up (after its start-up
+  // lines): shown over the screen when it ends, where they are seen.
+  const LastLinesShown = 6;
+  const laterLines = [];
+
   function writeText(text, error) {
+    if (window.farbixFrames > 0) {
+      laterLines.push(text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, ""));
+      if (laterLines.length > LastLinesShown) laterLines.shift();
+    }
     const Escape = /\x1b\[([0-9;]*)([A-Za-z])/g;
     let at = 0;
     const add = function (part) {
@@ -440,6 +449,9 @@
       window.farbixExitCode = code;
       document.body.classList.add("ended");
       document.getElementById("exit-code").textContent = String(code);
+      const lastLines = document.getElementById("last-lines");
+      lastLines.textContent = laterLines.join("\n").trim();
+      lastLines.hidden = !lastLines.textContent;
       ended.hidden = false;
       document.getElementById("start-again").focus();
     },

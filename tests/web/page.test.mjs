@@ -352,6 +352,24 @@ test("a note shows below the screen, fades after a few seconds, and stays in Not
   await context.close();
 });
 
+test("paint's end: the lines it wrote once its screen was up show over the screen, its start-up lines do not",
+     { skip }, async () => {
+  for (const late of [[], ["paint: a line written late"]]) {
+    const context = await browser.newContext(Laptop);
+    const page = await farbix.openPage(context, site.url);
+    assert.ok(await farbix.waitForStartPicture(page));
+    await farbix.keys(page, "x");
+    for (const line of late) await page.evaluate((line) => Module.print(line), line);
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => window.farbixExitCode !== undefined);
+    assert.ok(await page.locator("#ended").isVisible());
+    if (late.length) assert.equal(await page.locator("#last-lines").textContent(), late.join("\n"));
+    else assert.ok(!(await page.locator("#last-lines").isVisible()), "nothing written late: no lines shown");
+    assert.match(await page.locator("#console").textContent(), /- Mouse = OK/, "the start-up lines stay on the text screen");
+    await context.close();
+  }
+});
+
 // Waits until fn, run in the page, gives a true value, across the page's
 // own reloads.
 async function until(page, fn, arg, timeout = 20000) {
