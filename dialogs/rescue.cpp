@@ -63,10 +63,12 @@ static std::string RescueStateDir() {
 }
 
 // Makes every missing directory of the path (private to the user, as the
-// state directory is meant to be).
-static void MakeDirectories(const std::string& path) {
+// state directory is meant to be): 0, or the errno of the first mkdir that
+// failed for another reason than an existing entry.
+static int MakeDirectories(const std::string& path) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0700);
+        if (mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    return 0;
 }
 
 static std::string RescueName(int number) {
@@ -89,8 +91,8 @@ static std::string WriteUnderFreeName(PathOf pathOf, int& error) {
     return "";
 }
 
-void KeepUnsavedPicture() {
-    if (!PictureUnsaved()) return;
+bool KeepUnsavedPicture() {
+    if (!PictureUnsaved()) return true;
     int error = 0;
     // The picture directory's names are DOS names, matched as a save matches
     // them, so that a name taken in other letter case counts as taken.
@@ -98,15 +100,19 @@ void KeepUnsavedPicture() {
                                           error);
     const std::string stateDir = RescueStateDir();
     if (path.empty() && !stateDir.empty()) {
-        MakeDirectories(stateDir);
+        // The directory that could not be made is the reason the state
+        // directory takes nothing, not the missing file that follows from it.
+        const int made = MakeDirectories(stateDir);
         path = WriteUnderFreeName([&](const std::string& name) { return stateDir + name; }, error);
+        if (path.empty() && made != 0 && error == ENOENT) error = made;
     }
     std::fflush(stdout);
     if (!path.empty())
-        std::fprintf(stderr, "paint: unsaved picture kept in %s\n", path.c_str());
+        std::fprintf(stderr, "paint: unsaved picture kept in %s\n", QuotedName(path).c_str());
     else
         std::fprintf(stderr, "paint: unsaved picture lost: no rescue file could be written in %s%s%s (%s)\n",
-                     DosPath(PictureDir()).c_str(), stateDir.empty() ? "" : " or ", stateDir.c_str(),
-                     std::strerror(error));
+                     QuotedName(DosPath(PictureDir())).c_str(), stateDir.empty() ? "" : " or ",
+                     QuotedName(stateDir).c_str(), std::strerror(error));
     std::fflush(stderr);
+    return !path.empty();
 }

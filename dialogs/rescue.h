@@ -19,8 +19,10 @@ void MarkPictureKept();
 // WorkingPalette differ from the last mark (never before the first mark,
 // nor once the picture store is freed), writes the rescue file and names
 // it in one line on standard error ("paint: unsaved picture kept in
-// pho/rescue01.bmp"), or says in one line that it could not.
-void KeepUnsavedPicture();
+// pho/rescue01.bmp"), or says in one line that it could not, with the
+// errno of the step that failed. False when a changed picture could not be
+// kept (paint then ends with exit code 1 where it would end with 0).
+bool KeepUnsavedPicture();
 
 // Forgets the mark (part of the power-on state).
 void ResetRescue();

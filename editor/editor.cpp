@@ -45,6 +45,7 @@ constexpr uint16_t ToolbarCursorSlot = 7;
         ExitProgram(0);
     }
     ConsoleWriteLine("- Mouse = OK ");
+    RemoveLeftoverSaves();
     StartUp(40);
     ShowStartPicture();
 
@@ -82,9 +83,9 @@ constexpr uint16_t ToolbarCursorSlot = 7;
 
     while (RunEditorPass()) {
     }
-    RunExitWork();  // while the picture store still holds the picture
+    const bool kept = RunExitWork();  // while the picture store still holds the picture
     ShutDown();
-    ExitProgram(0);
+    ExitProgram(kept ? 0 : 1);
 }
 
 void HidePanels(uint8_t drawEnabled) {
