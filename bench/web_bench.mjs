@@ -35,7 +35,8 @@ result.first_visit_br = FirstVisit.filter((name) => existsSync(join(farbix.WebBu
 const server = await farbix.serve(farbix.WebBuild);
 const browser = await farbix.launch();
 try {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+  // The service worker would fetch the site again while the frames are timed.
+  const context = await browser.newContext({ viewport: { width: 1000, height: 800 }, serviceWorkers: "block" });
   const opened = Date.now();
   const page = await farbix.openPage(context, server.url + "index.html");
   await page.waitForFunction(() => window.farbixFrames >= 1);

@@ -12,6 +12,16 @@ const CacheName = "farbix-" + Version;
 const CachePrefix = "farbix-";
 const Index = new URL("index.html", self.registration.scope).href;
 
+// The page of a visit while the newer build takes over: it loads the visit
+// again when its worker changes, or after a while should that not come.
+const HandOver = '<!DOCTYPE html><html lang="en"><head><meta charset="utf-8">' +
+  '<meta name="viewport" content="width=device-width, initial-scale=1"><title>Farbix</title></head>' +
+  '<body style="background:#18181c;color:#ddd;font:15px system-ui,sans-serif">' +
+  '<p>Starting the new version of the page…</p><script>' +
+  'navigator.serviceWorker.addEventListener("controllerchange", function () { location.reload(); });' +
+  'setTimeout(function () { location.reload(); }, 4000);' +
+  '</script></body></html>';
+
 function hex(buffer) {
   return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, "0")).join("");
 }
@@ -63,12 +73,15 @@ async function answer(request) {
   const url = new URL(request.url);
   const navigation = request.mode === "navigate";
   // A visit while a newer build waits and no other tab runs this one: the
-  // newer worker takes over and the page loads again, all on the new files.
+  // newer worker takes over, and a short page loads the visit again once it
+  // has (the newer worker claims it), so it runs all on the new files. This
+  // worker's part ends at once: the browser hands over only when it has no
+  // request in hand.
   if (navigation && self.registration.waiting) {
     const open = await self.clients.matchAll({type: "window"});
     if (open.length <= 1) {
       self.registration.waiting.postMessage("take over");
-      return new Response("", {headers: {"Refresh": "0", "Content-Type": "text/html"}});
+      return new Response(HandOver, {headers: {"Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store"}});
     }
   }
   const cache = await caches.open(CacheName);

@@ -14,6 +14,7 @@ import { after, before, test } from "node:test";
 import * as farbix from "./farbix.mjs";
 
 const skip = farbix.missing() || false;
+const TestTime = 240000;  // ms: a test that hangs fails rather than holding the run
 let site, browser;
 
 before(async () => {
@@ -65,7 +66,7 @@ async function deviceKeyboardTypes(page, text) {
 }
 
 test("a phone by touch alone: the start picture, the toolbar, a stroke, a save named through Keyboard",
-     { skip }, async () => {
+     { skip, timeout: TestTime }, async () => {
   const context = await browser.newContext(Phone);
   const page = await farbix.openPage(context, site.url);
   assert.ok(await farbix.waitForStartPicture(page), "the start picture shows");
@@ -122,7 +123,7 @@ async function hold(page, name, milliseconds) {
   await farbix.waitFrames(page, 6);
 }
 
-test("a held arrow repeats; the on-screen keyboard's Enter and Backspace reach paint", { skip }, async () => {
+test("a held arrow repeats; the on-screen keyboard's Enter and Backspace reach paint", { skip, timeout: TestTime }, async () => {
   const context = await browser.newContext(Phone);
   const page = await farbix.openPage(context, site.url);
   assert.ok(await farbix.waitForStartPicture(page));
@@ -217,7 +218,7 @@ const Layouts = [
 ];
 
 test("the page's boxes: every button in sight, nothing over the canvas or another button, the canvas as large as fits at 4:3, Help and Notes in sight",
-     { skip }, async () => {
+     { skip, timeout: TestTime }, async () => {
   for (const layout of Layouts) {
     const context = await browser.newContext(layout.options);
     const page = await farbix.openPage(context, site.url);
@@ -260,7 +261,7 @@ test("the page's boxes: every button in sight, nothing over the canvas or anothe
 });
 
 test("the keys come back to paint after Help, the picker, the page's buttons and a drop; Tab reaches every button",
-     { skip }, async () => {
+     { skip, timeout: TestTime }, async () => {
   const context = await browser.newContext(Laptop);
   const page = await farbix.openPage(context, site.url);
   assert.ok(await farbix.waitForStartPicture(page), "the start picture shows");
@@ -333,7 +334,7 @@ test("the keys come back to paint after Help, the picker, the page's buttons and
   await context.close();
 });
 
-test("a note shows below the screen, fades after a few seconds, and stays in Notes", { skip }, async () => {
+test("a note shows below the screen, fades after a few seconds, and stays in Notes", { skip, timeout: TestTime }, async () => {
   const context = await browser.newContext(Laptop);
   const page = await farbix.openPage(context, site.url);
   assert.ok(await farbix.waitForStartPicture(page));
@@ -353,7 +354,7 @@ test("a note shows below the screen, fades after a few seconds, and stays in Not
 });
 
 test("paint's end: the lines it wrote once its screen was up show over the screen, its start-up lines do not",
-     { skip }, async () => {
+     { skip, timeout: TestTime }, async () => {
   for (const late of [[], ["paint: a line written late"]]) {
     const context = await browser.newContext(Laptop);
     const page = await farbix.openPage(context, site.url);
@@ -376,10 +377,14 @@ async function until(page, fn, arg, timeout = 20000) {
   const end = Date.now() + timeout;
   for (;;) {
     try {
-      const value = await page.evaluate(fn, arg);
+      // A call into a page that is being replaced may never come back.
+      let timer;
+      const late = new Promise((resolve) => { timer = setTimeout(resolve, 5000, null); });
+      const value = await Promise.race([page.evaluate(fn, arg), late]);
+      clearTimeout(timer);
       if (value) return value;
     } catch (error) {
-      if (!/context was destroyed|navigat/i.test(error.message)) throw error;
+      if (!/context was destroyed|navigat|Target closed/i.test(error.message)) throw error;
     }
     if (Date.now() > end) throw new Error("timed out waiting for " + fn);
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -400,7 +405,7 @@ function keptWhole(count) {
   })();
 }
 
-test("offline after one visit, installable, and a rebuild taken whole at the next visit", { skip }, async () => {
+test("offline after one visit, installable, and a rebuild taken whole at the next visit", { skip, timeout: TestTime }, async () => {
   const copy = farbix.copySite();
   const ownSite = await farbix.serveSite(copy);
   const context = await farbix.launchProfile(Laptop);
@@ -466,7 +471,7 @@ function countingRelay(target) {
   })));
 }
 
-test("a first visit of paint costs at most 120 KB on the wire", { skip }, async (t) => {
+test("a first visit of paint costs at most 120 KB on the wire", { skip, timeout: TestTime }, async (t) => {
   const relay = await countingRelay(site.url);
   const context = await browser.newContext(Laptop);
   try {
@@ -496,7 +501,7 @@ function ask(url, headers = {}, method = "GET") {
 }
 
 test("the server gives a file's compressed copy to a browser that takes it, and a 304 for an unchanged one",
-     { skip }, async () => {
+     { skip, timeout: TestTime }, async () => {
   const file = (name) => readFileSync(join(farbix.WebBuild, name));
   const cases = [
     { path: "paint.wasm", accept: "gzip, deflate, br", encoding: "br", body: file("paint.wasm.br"), type: "application/wasm" },
