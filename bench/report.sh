@@ -5,9 +5,14 @@
 #     three-buffer select, the window host's frame conversion, LoadBmp and
 #     SaveBmp against plain buffered reads and writes of the same bytes, the
 #     write into a new file renamed over the old, the undo history's memory
-#     for 100 steps and the time of one undo);
+#     for 100 steps and the time of one undo; the keep file's poll and
+#     write, and the pass that ends a whole-picture step and writes the
+#     keep file);
 #   - the converters against ImageMagick and their batch form against a C
 #     floor (bench/convert_bench.sh);
+#   - picconv on 1000 painted 640 x 400 palette pictures, BMP to PNG and
+#     PNG to BMP, beside ImageMagick and Pillow each in one process, and the
+#     PNG set's size beside ImageMagick's PNG8 (bench/picconv_bench.sh);
 #   - dat2bmp's whole run without a display against one read and one write
 #     of the same file (bench/headless_bench.sh, bench/floor_copy.c);
 #   - paint in a real window under Xvfb beside a minimal SDL program
@@ -31,13 +36,13 @@ trap 'rm -rf "$work"' EXIT
 
 if [ "$quick" == "--quick" ]; then
     bench_args=(--benchmark_min_time=0.01)
-    convert_runs=3 window_runs=1 window_seconds=2 moves=6 headless_runs=50
+    convert_runs=3 window_runs=1 window_seconds=2 moves=6 headless_runs=50 picconv_runs=1 picconv_files=100
 else
     bench_args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
-    convert_runs=30 window_runs=5 window_seconds=5 moves=40 headless_runs=300
+    convert_runs=30 window_runs=5 window_seconds=5 moves=40 headless_runs=300 picconv_runs=3 picconv_files=1000
 fi
 
-for b in compose frame bmp undo; do
+for b in compose frame bmp undo keep; do
     if [ -x "$build/${b}_bench" ]; then
         echo "running ${b}_bench" >&2
         "$build/${b}_bench" "${bench_args[@]}" --benchmark_out="$work/$b.json" \
@@ -50,6 +55,10 @@ done
 echo "running bench/convert_bench.sh" >&2
 bash "$here/convert_bench.sh" "$build" "$convert_runs" >"$work/convert.txt" 2>&1 ||
     echo "convert_bench.sh failed: $(tail -n 3 "$work/convert.txt")" >&2
+
+echo "running bench/picconv_bench.sh" >&2
+bash "$here/picconv_bench.sh" "$build" "$picconv_runs" "$picconv_files" >>"$work/convert.txt" 2>"$work/picconv.err" ||
+    echo "picconv_bench.sh failed: $(tail -n 3 "$work/picconv.err")" >&2
 
 echo "running bench/headless_bench.sh" >&2
 bash "$here/headless_bench.sh" "$build" "$headless_runs" >"$work/headless.txt" 2>"$work/headless.err" ||
@@ -170,6 +179,21 @@ for name, label in (("BM_UndoWholePictureChange", "one undo of a whole-picture c
                      "<= 1/4 frame (3.6 ms)", met(undo[name] <= quarter)))
     else:
         rows.append((label, "not measured", "", "", "<= 1/4 frame (3.6 ms)", "-"))
+
+# The keep file: its poll at every present and wait, its write, and the
+# worst pass it can fall in (a whole-picture step's end and the write).
+keep = bench("keep.json")
+for name, label, goal, limit in (
+        ("BM_KeepPollUnchanged", "keep poll, nothing changed", "<= 1/100 frame (0.14 ms)", FRAME_MS * 10),
+        ("BM_KeepPollDuringStroke", "keep poll during a stroke", "<= 1/100 frame (0.14 ms)", FRAME_MS * 10),
+        ("BM_KeepWrite", "the keep write (whole picture)", "<= 1/4 frame (3.6 ms)", quarter),
+        ("BM_EndOfStepAndKeepWrite", "end of a whole-picture step + the keep write", f"<= 1 frame ({FRAME_MS:.1f} ms)",
+         FRAME_MS * 1000)):
+    if name in keep:
+        rows.append((label, us(keep[name]), f"{FRAME_MS:.1f} ms frame", f"{keep[name] / (FRAME_MS * 1000):.3f} frames",
+                     goal, met(keep[name] <= limit)))
+    else:
+        rows.append((label, "not measured", "", "", goal, "-"))
 
 # The converters: bench/convert_bench.sh prints its rows whole, tab-separated
 # after "row", and what the reader should know after "note".
@@ -346,6 +370,9 @@ print("- Undo history: bench/undo_bench.cpp builds 100 steps over a picture of n
 print("  bytes the allocator handed out for them (MB of 10^6 bytes, the kept copy of the picture")
 print("  included); the undo and the step's end are timed on a step that changed every pixel and")
 print("  every colour, as opening a picture does.")
+print("- Keep file: bench/keep_bench.cpp in a scratch state directory; the write is timed after one")
+print("  pixel changed (the compare, the copy and the whole write replacing the last keep file), and")
+print("  the worst pass after a change of every pixel and colour: the step's end, then the write.")
 print("- Converters: bench/convert_bench.sh, whole processes started directly by bench/pair_run.c")
 print("  (the commands of a measure take turns round after round, no shell in between), median wall")
 print("  times: one 320 x 200 picture with piped answers beside ImageMagick (convert-im6.q16) doing")
@@ -357,6 +384,11 @@ print("  own speed-up on as many processes where that is lower: the machine give
 print("  entries one at a time and the pages of new files from one allocator, so even the floor falls short")
 print("  of linear; the row also shows the most that the directory's entries alone allow (-j 1's time over")
 print("  the time the floor takes only to create the batch's empty files on as many processes).")
+print("- picconv: bench/picconv_bench.sh, painted 640 x 400 palette pictures of 256 entries (bands, shapes,")
+print("  a dithered strip, noise), whole processes by bench/pair_run.c, medians; ImageMagick is mogrify-im6.q16")
+print("  writing PNG8 (-define png:format=png8) or BMP, Pillow is one python3 process opening and saving each")
+print("  picture; both convert the whole set in one process. The goal is half the faster one's time at -j 1.")
+print("  The PNG set's size is picconv's against ImageMagick's PNG8 of the same pictures (Pillow's beside it).")
 print("- A row without a reference is set against its goal: its ratio is the measure over the goal's limit.")
 for note in notes:
     print(f"- note: {note}")

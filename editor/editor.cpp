@@ -9,6 +9,7 @@
 #include "devices/console.h"
 #include "devices/host.h"
 #include "devices/pc.h"
+#include "dialogs/keep.h"
 #include "dialogs/open.h"
 #include "dialogs/palettes.h"
 #include "dialogs/rescue.h"
@@ -47,6 +48,12 @@ constexpr uint16_t ToolbarCursorSlot = 7;
     ConsoleWriteLine("- Mouse = OK ");
     RemoveLeftoverSaves();
     StartUp(40);
+    // The unsaved pictures of earlier runs are given back first, and from
+    // here the run holds its keep file's lock; the keep file follows the
+    // picture once it is first marked as on file, below.
+    StartKeeping();
+    SetPollWork(KeepWithinSecond);
+    SetExitWork(RescueAndStopKeeping);
     ShowStartPicture();
 
     ColourScroll = 0;
@@ -77,12 +84,13 @@ constexpr uint16_t ToolbarCursorSlot = 7;
     // The history starts from the picture and colours the loop starts with.
     ResetUndo();
     EndStep();
-    // From here every end of the program keeps a changed picture.
+    // From here every end of the program keeps a changed picture, and while
+    // the program runs the keep file holds it, at most a second behind.
     MarkPictureKept();
-    SetExitWork(KeepUnsavedPicture);
 
     while (RunEditorPass()) {
     }
+    SetPollWork(nullptr);
     const bool kept = RunExitWork();  // while the picture store still holds the picture
     ShutDown();
     ExitProgram(kept ? 0 : 1);
