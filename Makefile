@@ -32,8 +32,10 @@ web:
 	bash scripts/deps.sh web
 	$(MAKE) web-build
 
+# Built for size: the programs spend a few per cent of a frame either way,
+# and every kilobyte is one a first visit waits for.
 web-build:
-	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 	NODE_PATH=$(WEB_NODE_PATH) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # Serves the browser build on this machine only, for a person to open: the
