@@ -7,7 +7,6 @@
 // Esc.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import * as farbix from "./farbix.mjs";
@@ -28,24 +27,7 @@ after(async () => {
 
 const colour = farbix.defaultColour;
 
-// The start picture (dat/new.dat) in the plain colours or red and blue
-// swapped, as it blinks; every 5th pixel, the cursor's few allowed.
-const startPicture = (() => {
-  const bytes = readFileSync(join(farbix.Source, "dat", "new.dat"));
-  const width = bytes.readUInt16LE(0) + 1;
-  const plain = [], swapped = [];
-  for (let y = 0; y < farbix.ScreenHeight; y++)
-    for (let x = y % 5; x < farbix.ScreenWidth; x += 5) {
-      const [r, g, b] = farbix.DefaultDac[bytes[4 + y * width + x]];
-      plain.push([x, y, farbix.shown([r, g, b])]);
-      swapped.push([x, y, farbix.shown([b, g, r])]);
-    }
-  return [plain, swapped];
-})();
-
-async function waitForStartPicture(page) {
-  return farbix.waitScreenOneOf(page, startPicture, { allowed: 40 });
-}
+async function waitForStartPicture(page) { return farbix.waitForStartPicture(page); }
 
 // Past the start picture (plain colours) to the editor with its toolbar.
 async function startEditor(page) {
@@ -240,7 +222,8 @@ test("the page's keys: the program's keys stay its own, the browser's and the pa
   await page.waitForFunction(() => document.fullscreenElement === null);
 
   // From the keyboard alone: Shift+Tab leaves the canvas for the page's
-  // buttons, whose Enter is theirs; Tab comes back, and Enter is paint's.
+  // buttons, whose Enter is theirs; the Help panel's Esc is its own and
+  // closes it, the keys are paint's again, and Enter is paint's.
   await page.focus("#canvas");
   await page.keyboard.press("Shift+Tab");
   await page.keyboard.press("Shift+Tab");
@@ -250,9 +233,11 @@ test("the page's keys: the program's keys stay its own, the browser's and the pa
   assert.match(await page.locator("#help").textContent(), /Esc/);
   await farbix.waitFrames(page);
   assert.ok(await farbix.waitScreen(page, [[11, 194, colour(46)]]), "the page's Enter did not reach paint");
-  await page.keyboard.press("Tab");
-  await page.keyboard.press("Tab");
+  await page.keyboard.press("Escape");
+  assert.ok(!(await page.locator("#help").isVisible()), "Esc closes the help panel");
   assert.equal(await page.evaluate(() => document.activeElement.id), "canvas");
+  await farbix.waitFrames(page);
+  assert.equal(await page.evaluate(() => window.farbixExitCode), undefined, "the panel's Esc did not end paint");
   await farbix.keys(page, "Enter");
   assert.ok(await farbix.waitScreen(page, [[40, 120, colour(31)]]), "back on the canvas, Enter hides the toolbar");
 
