@@ -52,26 +52,31 @@ watch_blinks() {
         fi
     done
 }
-# The blinks of the last watch all about 900 ms long.
+# The blinks of the last watch about 900 ms long: on average within 15 ms
+# (a clock that drifts is off on every blink, so its average is too) and
+# each within 90 ms (a sample kept waiting on a busy machine makes one blink
+# seem long and the next as much shorter, and does not move the average).
 blinks_timed() {
-    local lasted
+    local lasted sum=0 each=0
+    average=0
+    [ ${#blink_lengths[@]} -gt 0 ] || return 1
     for lasted in "${blink_lengths[@]}"; do
-        [ "$lasted" -ge 870 ] && [ "$lasted" -le 930 ] || return 1
+        [ "$lasted" -ge 810 ] && [ "$lasted" -le 990 ] || each=1
+        sum=$((sum + lasted))
     done
+    average=$((sum / ${#blink_lengths[@]}))
+    [ "$each" = 0 ] && [ "$average" -ge 885 ] && [ "$average" -le 915 ]
 }
 for watch in 1 2 3; do
     watch_blinks "$watch"
     blinks_timed && break
     echo "note: watch $watch saw blinks of ${blink_lengths[*]} ms; watching again"
 done
-for i in "${!blink_lengths[@]}"; do
-    lasted=${blink_lengths[$i]}
-    if [ "$lasted" -ge 870 ] && [ "$lasted" -le 930 ]; then
-        ok "blink $((i + 1)) lasted $lasted ms (900)"
-    else
-        fail "blink $((i + 1)) lasted $lasted ms, not about 900"
-    fi
-done
+if blinks_timed; then
+    ok "the blinks lasted ${blink_lengths[*]} ms, $average ms on average (900)"
+else
+    fail "the blinks lasted ${blink_lengths[*]} ms, $average ms on average, not about 900"
+fi
 
 # A key just after a blink: the picture gives way to the splash long before
 # the next blink would come.
