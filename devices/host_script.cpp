@@ -88,6 +88,10 @@ bool HostMayTakeTerminal() { return false; }
 bool HostHasKeyboard() { return true; }
 bool HostHasMouse() { return Mouse.present != 0; }
 
+// The test's files are its own directory's: nothing to bring in or hand over.
+void HostRefreshDirectory(const char*) {}
+void HostPictureSaved(const char*) {}
+
 // Standard input first, without waiting; a step only when it gave no key.
 int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
     if (readInput) {
