@@ -146,11 +146,6 @@
       const focused = document.activeElement;
       return !!focused && focused !== canvas && focused !== document.body && focused !== document.documentElement;
     },
-    saved: function (name, size) { note(name + " saved: downloaded, and kept in pho/ (" + size + " bytes)."); },
-    imported: function (names) {
-      note(names.join(", ") + " now in pho/: the open button at the bottom of the toolbar lists " +
-           (names.length > 1 ? "them." : "it."));
-    },
     note: note,
   };
 
