@@ -6,13 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "canvas/document.h"
 #include "canvas/picture.h"
 #include "devices/files.h"
 #include "devices/pc.h"
-
-constexpr uint32_t PictureWidth = VesaWidth;
-constexpr uint32_t PictureHeight = VesaHeight;
-constexpr uint32_t PictureBytes = PictureWidth * PictureHeight;
 
 enum : uint8_t { RunUnchanged = 0, RunSame = 1, RunBytes = 2 };
 // A run of kind 2 has a header of two bytes, written when the run ends;

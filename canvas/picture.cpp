@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "canvas/document.h"
 #include "devices/console.h"
 #include "devices/files.h"
 #include "devices/host.h"
@@ -19,15 +20,17 @@ ScreenPoint ViewOrigin = {};
 uint8_t CompositorReady = 0;
 uint8_t ZoomMode = 0;
 
-constexpr uint32_t PictureWidth = 2 * ScreenWidth;
-constexpr uint32_t PictureHeight = 2 * ScreenHeight;
+static_assert(PictureWidth == 2 * ScreenWidth && PictureHeight == 2 * ScreenHeight,
+              "the picture is four quadrants of the screen's size");
 constexpr uint16_t ViewMaxX = 320;
 constexpr uint16_t ViewMaxY = 200;
 constexpr int ScrollSteps = 16;
 
 uint16_t WrittenTop = PictureHeight, WrittenBottom = 0;
+uint64_t PictureWrites = 0;
 
 static void MarkRowWritten(uint32_t y) {
+    PictureWrites++;
     if (y < WrittenTop) WrittenTop = uint16_t(y);
     if (y > WrittenBottom) WrittenBottom = uint16_t(y);
 }

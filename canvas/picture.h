@@ -24,6 +24,9 @@ extern uint8_t ZoomMode;        // 1 while the screen shows the ZoomBuffer inste
 // (canvas/history.h): WrittenTop..WrittenBottom, none while WrittenTop is
 // greater. Every write below marks its rows; StartUp marks them all.
 extern uint16_t WrittenTop, WrittenBottom;
+// Grows with every write to the picture (a pixel, a row, a clearing), so
+// that a poll tells at a glance whether the picture may have changed.
+extern uint64_t PictureWrites;
 
 void StartUp(uint16_t pageCount);
 void ShutDown();

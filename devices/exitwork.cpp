@@ -1,9 +1,12 @@
-// The work that every end of the program does first, and the end on a
-// noted signal, shared by the hosts.
+// The work that every end of the program does first, the work of every
+// poll, and the end on a noted signal, shared by the hosts.
 #include "devices/console.h"
 #include "devices/host.h"
 
 static void (*exitWork)() = nullptr;
+static void (*pollWork)() = nullptr;
+
+void SetPollWork(void (*work)()) { pollWork = work; }
 
 void SetExitWork(void (*work)()) { exitWork = work; }
 
@@ -15,4 +18,5 @@ void RunExitWork() {
 
 void EndOnNotedSignal() {
     if (int signalNumber = ConsoleTakeNotedSignal()) ExitOnSignal(signalNumber);
+    if (pollWork) pollWork();
 }

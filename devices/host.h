@@ -118,8 +118,13 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds));
 void SetExitWork(void (*work)());
 void RunExitWork();
 
+// The work of every poll (paint keeps its picture there), or nullptr for
+// none, the start value: run by EndOnNotedSignal, so at every present and
+// every wait of every host. It must not present or wait itself.
+void SetPollWork(void (*work)());
+
 // The first step of every HostPresent and HostIdle: ExitOnSignal when the
-// console has noted a signal, else nothing.
+// console has noted a signal, else the poll work.
 void EndOnNotedSignal();
 
 // Converts an indexed frame into 32-bit XRGB pixels through the colour

@@ -213,7 +213,7 @@ static bool ReadAt(FILE* file, uint64_t offset, uint8_t* buffer, size_t count) {
 // The rows of the picture being opened: at most 640 x 400, rows of a width
 // up to 640 padded to at most 640 bytes. One buffer for every open, so an
 // open maps and touches no new memory.
-static uint8_t LoadedRows[640 * 400];
+static uint8_t LoadedRows[PictureBytes];
 
 // Everything a good file gives: palette block and the rows, bottom row first.
 struct LoadedBmp {
@@ -233,7 +233,7 @@ static int ReadWholeBmp(const std::string& name, LoadedBmp& loaded) {
         result = FileMessageUnreadable;
     } else {
         BmpHeaderFromBytes(bytes, header);
-        result = BmpFirstFailedCheck(header, 640, 400);
+        result = BmpFirstFailedCheck(header, PictureWidth, PictureHeight);
         // A size of zero or below (a top-down file among them) cannot be shown.
         if (result == 0 && (header.biWidth <= 0 || header.biHeight <= 0)) result = FileMessageFormat;
     }

@@ -1,11 +1,10 @@
-// The editor's palette tables and its picture directory. WorkingPalette holds
-// the picture's colours at full 8-bit precision (the colour table keeps only
-// 6 bits); SavedPalette the colours of the program's start.
+// The editor's palette tables and its picture directory. SavedPalette holds
+// the colours of the program's start; the WorkingPalette, the picture's own
+// colours, belongs to the document (canvas/document.h).
 #include "dialogs/palettes.h"
 
 #include <cstring>
 
-Palette WorkingPalette = {};
 Palette SavedPalette = {};
 Palette FilePalette = {};
 std::string PictureArgument;
@@ -35,7 +34,6 @@ void RestorePalette() {
 }
 
 void ResetPalettes() {
-    std::memset(WorkingPalette, 0, sizeof WorkingPalette);
     std::memset(SavedPalette, 0, sizeof SavedPalette);
     std::memset(FilePalette, 0, sizeof FilePalette);
     PictureArgument.clear();

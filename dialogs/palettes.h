@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "canvas/document.h"
 #include "devices/pc.h"
 
-extern Palette WorkingPalette;   // the picture's colours at 8 bits a channel
 extern Palette SavedPalette;     // the colours of the program's start
 extern Palette FilePalette;      // the palette block of the BMP last loaded or saved
 extern std::string PictureArgument;   // the command-line argument, unchanged

@@ -7,48 +7,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
-#include "canvas/picture.h"
+#include "canvas/document.h"
 #include "devices/files.h"
 #include "devices/pc.h"
 #include "dialogs/palettes.h"
 #include "dialogs/save.h"
 
-constexpr uint32_t PictureWidth = 640, PictureHeight = 400;
 constexpr int RescueNames = 99;
 
-// What a save would write and what the editor shows: the picture's rows,
-// the colour table and the WorkingPalette, one after the other.
-static std::vector<uint8_t> kept;
+void MarkPictureKept() { MarkDocument(MarkOnFile); }
 
-// Fills `all` with the picture's rows, the colour table and the working
-// palette; a buffer of the right size already is filled in place, so that
-// marking again (each open and save) allocates nothing.
-static void PictureAndColours(std::vector<uint8_t>& all) {
-    const size_t pixels = size_t(PictureWidth) * PictureHeight;
-    all.resize(pixels + sizeof Video.dac + sizeof WorkingPalette);
-    for (uint32_t y = 0; y < PictureHeight; y++) GetPictureRow(y, all.data() + y * PictureWidth, PictureWidth);
-    std::memcpy(all.data() + pixels, Video.dac, sizeof Video.dac);
-    std::memcpy(all.data() + pixels + sizeof Video.dac, WorkingPalette, sizeof WorkingPalette);
-}
+bool PictureUnsaved() { return DocumentChangedSince(MarkOnFile); }
 
-void MarkPictureKept() { PictureAndColours(kept); }
-
-static bool PictureUnsaved() {
-    if (kept.empty()) return false;
-    for (uint8_t* quadrant : Quadrant)
-        if (!quadrant) return false;
-    std::vector<uint8_t> now;
-    PictureAndColours(now);
-    return now != kept;
-}
-
-void ResetRescue() { kept.clear(); }
+void ResetRescue() { ForgetDocumentMark(MarkOnFile); }
 
 // The state directory's folder for rescued pictures, ending in "/"; empty
 // when neither XDG_STATE_HOME nor HOME names an absolute directory.
-static std::string RescueStateDir() {
+std::string RescueStateDir() {
     std::string base;
     const char* state = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
@@ -64,7 +40,7 @@ static std::string RescueStateDir() {
 
 // Makes every missing directory of the path (private to the user, as the
 // state directory is meant to be).
-static void MakeDirectories(const std::string& path) {
+void MakeDirectories(const std::string& path) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         mkdir(path.substr(0, slash).c_str(), 0700);
 }
@@ -75,38 +51,50 @@ static std::string RescueName(int number) {
     return name;
 }
 
-// Writes the whole picture under the first free one of the names that
+// Writes a file with write(path) under the first free one of the names that
 // pathOf gives for 1 to 99; the path written, or "" with the errno of the
 // failure (EEXIST when every name is taken).
 template <class PathOf>
-static std::string WriteUnderFreeName(PathOf pathOf, int& error) {
+static std::string WriteUnderFreeName(PathOf pathOf, const RescueWriter& write, int& error) {
     for (int number = 1; number <= RescueNames; number++) {
         std::string path = pathOf(RescueName(number));
-        error = WritePictureFile(path, PictureWidth, PictureHeight, false);
+        error = write(path);
         if (error == 0) return path;
         if (error != EEXIST) return "";
     }
     return "";
 }
 
+std::string WriteRescueFile(const RescueWriter& write, int& error, std::string& stateDir) {
+    error = 0;
+    // The picture directory's names are DOS names, matched as a save matches
+    // them, so that a name taken in other letter case counts as taken.
+    std::string path = WriteUnderFreeName(
+        [](const std::string& name) { return DosCreatePath(PictureDir() + name); }, write, error);
+    stateDir = RescueStateDir();
+    if (path.empty() && !stateDir.empty()) {
+        MakeDirectories(stateDir);
+        path = WriteUnderFreeName([&](const std::string& name) { return stateDir + name; }, write, error);
+    }
+    return path;
+}
+
 void KeepUnsavedPicture() {
     if (!PictureUnsaved()) return;
     int error = 0;
-    // The picture directory's names are DOS names, matched as a save matches
-    // them, so that a name taken in other letter case counts as taken.
-    std::string path = WriteUnderFreeName([](const std::string& name) { return DosCreatePath(PictureDir() + name); },
-                                          error);
-    const std::string stateDir = RescueStateDir();
-    if (path.empty() && !stateDir.empty()) {
-        MakeDirectories(stateDir);
-        path = WriteUnderFreeName([&](const std::string& name) { return stateDir + name; }, error);
-    }
+    std::string stateDir;
+    const std::string path = WriteRescueFile(
+        [](const std::string& path) { return WritePictureFile(path, PictureWidth, PictureHeight, false); }, error,
+        stateDir);
     std::fflush(stdout);
-    if (!path.empty())
+    if (!path.empty()) {
         std::fprintf(stderr, "paint: unsaved picture kept in %s\n", path.c_str());
-    else
+        // What is on file now includes the rescued picture.
+        MarkPictureKept();
+    } else {
         std::fprintf(stderr, "paint: unsaved picture lost: no rescue file could be written in %s%s%s (%s)\n",
                      DosPath(PictureDir()).c_str(), stateDir.empty() ? "" : " or ", stateDir.c_str(),
                      std::strerror(error));
+    }
     std::fflush(stderr);
 }

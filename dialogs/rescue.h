@@ -9,11 +9,17 @@
 // $HOME/.local/state/farbix/), made when missing. An existing file is never
 // replaced.
 #pragma once
+#include <functional>
 #include <string>
 
 // Takes the picture, the colour table and the WorkingPalette as they are
 // now as the ones on file: at the loop's start and after an open or a save.
 void MarkPictureKept();
+
+// True when the picture, the colour table or the WorkingPalette differ from
+// the last mark (never before the first mark, nor once the picture store
+// is freed): what the rescue would keep.
+bool PictureUnsaved();
 
 // paint's exit work: when the picture, the colour table or the
 // WorkingPalette differ from the last mark (never before the first mark,
@@ -21,6 +27,23 @@ void MarkPictureKept();
 // it in one line on standard error ("paint: unsaved picture kept in
 // pho/rescue01.bmp"), or says in one line that it could not.
 void KeepUnsavedPicture();
+
+// The state directory's folder ($XDG_STATE_HOME/farbix/ for an absolute
+// XDG_STATE_HOME, else $HOME/.local/state/farbix/), ending in "/"; empty
+// when neither names an absolute directory.
+std::string RescueStateDir();
+// Makes every missing directory of the path (private to the user, as the
+// state directory is meant to be).
+void MakeDirectories(const std::string& path);
+
+// Writes one file to a Linux path, never over anything standing there
+// (EEXIST then); 0 or the errno of the failure.
+using RescueWriter = std::function<int(const std::string& path)>;
+// Writes a file by the rescue's rules: the first free rescue01.bmp ..
+// rescue99.bmp in the picture directory, else in the state directory
+// (made when missing). The path written, or "" with the errno of the
+// failure; stateDir gets the state directory tried ("" when none).
+std::string WriteRescueFile(const RescueWriter& write, int& error, std::string& stateDir);
 
 // Forgets the mark (part of the power-on state).
 void ResetRescue();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "canvas/document.h"
 #include "canvas/picture.h"
 #include "devices/host.h"
 #include "devices/pc.h"
@@ -53,12 +54,12 @@ void RunEyedropper() {
 void EnterPreviewMode() {
     SetVesaMode();
     preview.bank = -1;
-    DacWrite(WorkingPalette);
+    ApplyWorkingPalette();
 }
 
 void LeavePreviewMode() {
     SetGraphicsMode();
-    DacWrite(WorkingPalette);
+    ApplyWorkingPalette();
 }
 
 void PutPreviewPixel(uint16_t x, uint16_t y, uint8_t colour) {

@@ -9,6 +9,7 @@
 #include "devices/console.h"
 #include "devices/host.h"
 #include "devices/pc.h"
+#include "dialogs/keep.h"
 #include "dialogs/open.h"
 #include "dialogs/palettes.h"
 #include "dialogs/rescue.h"
@@ -76,12 +77,16 @@ constexpr uint16_t ToolbarCursorSlot = 7;
     // The history starts from the picture and colours the loop starts with.
     ResetUndo();
     EndStep();
-    // From here every end of the program keeps a changed picture.
+    // From here every end of the program keeps a changed picture, and while
+    // the program runs the keep file holds it, at most a second behind.
     MarkPictureKept();
-    SetExitWork(KeepUnsavedPicture);
+    StartKeeping();
+    SetPollWork(KeepWithinSecond);
+    SetExitWork(RescueAndStopKeeping);
 
     while (RunEditorPass()) {
     }
+    SetPollWork(nullptr);
     RunExitWork();  // while the picture store still holds the picture
     ShutDown();
     ExitProgram(0);

@@ -7,6 +7,7 @@
 #include "canvas/picture.h"
 #include "devices/console.h"
 #include "devices/host.h"
+#include "canvas/document.h"
 #include "devices/pc.h"
 #include "editor/colourtools.h"
 #include "editor/lettering.h"
@@ -14,9 +15,6 @@
 #include "formats/dat.h"
 
 static const char* const StartPictureFile = "dat\\new.dat";
-
-constexpr int PictureWidth = 640;
-constexpr int PictureHeight = 400;
 
 // Blink loop ticks (1 ms each): plain colours from PlainTick, swapped from
 // SwappedTick, and the counter starts over at CycleTick.
@@ -38,8 +36,8 @@ void LoadStartPicture(const std::string& name) {
     DatPicture picture;
     ReadDat(name, picture);
     const int width = int(picture.maxX) + 1, height = int(picture.maxY) + 1;
-    for (int y = 0; y < height && y < PictureHeight; y++)
-        for (int x = 0; x < width && x < PictureWidth; x++)
+    for (int y = 0; y < height && y < int(PictureHeight); y++)
+        for (int x = 0; x < width && x < int(PictureWidth); x++)
             PutPicturePixel(uint16_t(y), uint16_t(x), picture.pixels[size_t(y) * width + x]);
 }
 

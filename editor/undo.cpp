@@ -5,17 +5,10 @@
 #include <cstring>
 #include <new>
 
+#include "canvas/document.h"
 #include "canvas/history.h"
 #include "devices/files.h"
 #include "devices/pc.h"
-#include "dialogs/palettes.h"
-
-// What a save writes of the colours: the WorkingPalette, and the colour
-// table as DacRead gives it (reserved bytes 0).
-struct Colours {
-    Palette working;
-    Palette table;
-};
 
 struct Step {
     FlipRuns pixels;    // empty when the picture did not change
@@ -29,7 +22,7 @@ static struct {
     int done;                   // of them, the ones before the current state
     uint64_t dropped;
     bool started;
-    Colours kept;               // the colours as the last step left them
+    DocumentColours kept;               // the colours as the last step left them
     FlipRuns pixels, colours;   // the change under way, while it is taken
 } undo = {};
 
@@ -40,13 +33,7 @@ static void FreeStep(Step& step) {
     FlipRuns().swap(step.colours);
 }
 
-static void ReadColours(Colours& colours) {
-    std::memcpy(colours.working, WorkingPalette, sizeof colours.working);
-    std::memset(colours.table, 0, sizeof colours.table);
-    DacRead(colours.table);
-}
-
-static uint8_t* BytesOf(Colours& colours) { return reinterpret_cast<uint8_t*>(&colours); }
+static uint8_t* BytesOf(DocumentColours& colours) { return reinterpret_cast<uint8_t*>(&colours); }
 
 // A new step: the undone steps go, and at the limit the oldest.
 static void PushStep() {
@@ -69,8 +56,8 @@ static void PushStep() {
 
 void EndStep() {
     try {
-        Colours now;
-        ReadColours(now);
+        DocumentColours now;
+        ReadDocumentColours(now);
         if (!undo.started) {
             KeepPicture();
             undo.kept = now;
@@ -90,8 +77,7 @@ static void FlipStep(const Step& step) {
     FlipPictureChange(step.pixels);
     if (step.colours.empty()) return;
     FlipBytes(step.colours, BytesOf(undo.kept), sizeof undo.kept);
-    std::memcpy(WorkingPalette, undo.kept.working, sizeof WorkingPalette);
-    DacWrite(undo.kept.table);
+    WriteDocumentColours(undo.kept);
 }
 
 bool UndoStep() {
@@ -115,7 +101,7 @@ int StepsToRedo() { return undo.held - undo.done; }
 uint64_t StepsDropped() { return undo.dropped; }
 
 size_t UndoHistoryBytes() {
-    size_t bytes = sizeof undo + (PictureKept() ? size_t(VesaBytes) : 0);
+    size_t bytes = sizeof undo + (PictureKept() ? PictureBytes : 0);
     for (const Step& step : undo.steps) bytes += step.pixels.capacity() + step.colours.capacity();
     return bytes + undo.pixels.capacity() + undo.colours.capacity();
 }

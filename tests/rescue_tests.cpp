@@ -210,7 +210,10 @@ TEST_F(RescueTest, OnlyAPictureOrColoursChangedSinceTheStartTheLastOpenOrTheLast
         EXPECT_EQ(code, 0);
         EXPECT_EQ(fs::exists("pho/rescue01.bmp"), c.kept);
         EXPECT_EQ(errors, c.kept ? RescueLine : "");
-        EXPECT_FALSE(fs::exists("state")) << "nothing goes to the state directory while pho takes it";
+        // The state directory holds the keeping's lock of the starts and
+        // nothing else once paint has ended.
+        EXPECT_EQ(EntriesOf("state/farbix"), std::vector<std::string>{"give-back.lock"})
+            << "nothing goes to the state directory while pho takes it";
     }
 }
 

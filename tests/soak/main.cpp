@@ -536,11 +536,29 @@ static void ScanFiles(bool matchPicture) {
             known->second.size == mark.size && known->second.modified == mark.modified)
             continue;
         KnownFiles[path] = mark;
+        // The keep file follows the picture a second behind and is checked as
+        // a picture of its own; the lock files hold nothing.
+        const std::string leaf = it->path().filename().string();
+        const bool keepFile = leaf.rfind("keep-", 0) == 0;
+        if (leaf == "give-back.lock" || (keepFile && leaf.size() > 5 && leaf.substr(leaf.size() - 5) == ".lock"))
+            continue;
         if (!S_ISREG(info.st_mode)) {
             Fail(path.substr(ScratchRoot.size() + 1) + ": not a regular file");
             continue;
         }
-        CheckSavedFile(path, matchPicture);
+        CheckSavedFile(path, matchPicture && !keepFile);
+    }
+}
+
+// After the orderly end nothing of the keeping is left but the directory's
+// lock of the starts.
+static void CheckNothingKept() {
+    std::error_code error;
+    for (auto it = fs::directory_iterator(ScratchRoot + "/state/farbix", error); it != fs::directory_iterator();
+         it.increment(error)) {
+        if (error) break;
+        const std::string leaf = it->path().filename().string();
+        if (leaf.rfind("keep-", 0) == 0) Fail("the keep file or its lock outlived the orderly end: " + leaf);
     }
 }
 
@@ -865,6 +883,8 @@ static bool PrepareScratch(bool withArgument) {
     WriteTestFile(pho / "zztall.bmp", BmpBytes(2, 401, 8));
     WriteTestFile(pho / "zznote.txt", "not a picture at all\n");
     fs::current_path(ScratchRoot);
+    // The keep file goes to the scratch tree's state directory.
+    setenv("XDG_STATE_HOME", (ScratchRoot + "/state").c_str(), 1);
     // What is there now is not the editor's work.
     for (auto& entry : fs::recursive_directory_iterator(ScratchRoot)) {
         struct stat info;
@@ -913,6 +933,7 @@ int main(int argc, char** argv) {
     alarm(0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ScanFiles(false);
+    CheckNothingKept();
 
     const Tally& t = Walk.tally;
     std::printf("soak: %llu frames and %llu waits in %.1f s\n", (unsigned long long)ScriptFrames(),

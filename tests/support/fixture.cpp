@@ -13,6 +13,7 @@
 #include "devices/host.h"
 #include "devices/pc.h"
 #include "devices/script.h"
+#include "dialogs/keep.h"
 #include "dialogs/open.h"
 #include "dialogs/palettes.h"
 #include "dialogs/rescue.h"
@@ -35,10 +36,13 @@ void ResetProgramState() {
     ResetLettering();
     ResetColourTools();
     ResetPalettes();
+    ResetDocument();
     ResetOpenDialog();
     ResetSaveDialog();
     ResetRescue();
     SetExitWork(nullptr);
+    SetPollWork(nullptr);
+    ResetKeep();
     PictureArgument.clear();
     ResetPc();
     ScriptLoad({});
