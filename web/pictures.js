@@ -20,7 +20,7 @@
   const Directory = "/pho";
   const KeepDirectory = "/home/web_user/.local/state/farbix";
   const KeepName = /^keep-.*\.bmp$/;
-  const RescueLine = /kept in pho\/(\S+\.bmp)/;
+  const RescueLine = /^paint: unsaved picture of an earlier run kept in (\S+)$/;
   const LargestImport = 16 << 20;  // bytes: far beyond any picture paint opens
   const DatabaseName = "farbix";
   const Pictures = "pictures";     // {name, bytes}: pho/'s files by name
@@ -437,11 +437,12 @@
       printErr.apply(this, arguments);
       const match = RescueLine.exec(String(text));
       if (!match) return;
-      note("An unsaved picture of an earlier visit is back as pho/" + match[1] +
+      note("An unsaved picture of an earlier visit is back as " + match[1] +
            ": the open button at the bottom of the toolbar lists it.");
       setTimeout(function () {
-        const bytes = readOrNull(Directory + "/" + match[1]);
-        if (bytes) storePicture(match[1], bytes);
+        const file = place(match[1]);
+        const bytes = file && file.directory === Directory && readOrNull(file.path);
+        if (bytes) storePicture(file.name, bytes);
         forgetRescued();
       }, 0);
     };

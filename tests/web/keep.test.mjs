@@ -1,0 +1,132 @@
+// A changed picture in the page survives every way out that is not an
+// orderly one: a stroke, a second and more, then the tab closed without its
+// beforeunload, a reload, or the plot link followed and back; the page
+// opened again says which rescue picture holds it, and the browser's
+// storage has that picture with the stroke. Leaving asks while a change is
+// unsaved, and not after a save.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import * as farbix from "./farbix.mjs";
+
+const skip = farbix.missing() || false;
+const site = farbix.site(skip);
+const colour = farbix.defaultColour;
+const Viewport = { width: 1000, height: 800 };
+
+async function newContext() {
+  const context = await site.browser.newContext({ viewport: Viewport });
+  await farbix.recordNotes(context);
+  return context;
+}
+
+async function editor(context) {
+  const page = await farbix.openPage(context, site.server.url + "index.html");
+  await farbix.startEditor(page);
+  return page;
+}
+
+// A stroke in colour 46 along row 100, and time for paint to keep it.
+async function strokeAndWait(page) {
+  await farbix.drag(page, [120, 100], [200, 100]);
+  assert.deepEqual((await farbix.screen(page)).pixel(160, 100), colour(46), "the stroke");
+  await page.waitForTimeout(1500);
+}
+
+// The records of keep files the browser's storage holds.
+async function keepRecords(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open("farbix");
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const keeps = request.result.transaction("keeps").objectStore("keeps").getAll();
+      keeps.onsuccess = () => {
+        request.result.close();
+        resolve(keeps.result.length);
+      };
+    };
+  }));
+}
+
+const Leavings = [
+  { how: "the tab closed without its beforeunload",
+    leave: async (page) => { await page.close({ runBeforeUnload: false }); return null; } },
+  { how: "a reload",
+    leave: async (page) => { await page.reload(); return page; } },
+  { how: "the plot link followed and back again",
+    leave: async (page) => {
+      await page.click("a[href='?program=plot']");
+      await page.waitForFunction(() => document.title === "Farbix plot" && window.farbixFrames > 0);
+      await page.goBack();
+      await page.waitForFunction(() => document.title === "Farbix paint");
+      return page;
+    } },
+];
+
+for (const { how, leave } of Leavings) {
+  test(`a changed picture is given back after ${how}`, { skip }, async () => {
+    const context = await newContext();
+    let page = await editor(context);
+    page.on("dialog", (dialog) => dialog.accept());
+    await strokeAndWait(page);
+    page = (await leave(page)) || (await farbix.openPage(context, site.server.url + "index.html"));
+    await farbix.startEditor(page);
+
+    const note = await farbix.waitNote(page, /An unsaved picture of an earlier visit is back as pho\/rescue01\.bmp/);
+    assert.match(await page.locator("#status").textContent(), /rescue01\.bmp/, `the note is shown: ${note}`);
+
+    await page.waitForFunction(async () => (await window.farbix.pictures()).length > 0);
+    const stored = await farbix.storedPictures(page);
+    assert.deepEqual(stored.map(({ name }) => name), ["rescue01.bmp"]);
+    for (const x of [125, 160, 195])
+      assert.equal(farbix.bmpPixel(stored[0].bytes, x, 100), 46, `the rescued stroke at (${x}, 100)`);
+    assert.equal(farbix.bmpPixel(stored[0].bytes, 160, 110), 31, "and nothing beside it");
+    await page.waitForFunction(() => Module.pictures.stored().then(() => true));
+    await farbix.waitFrames(page, 10);
+    assert.equal(await keepRecords(page), 0, "the old tab's keep record is gone once the rescue is stored");
+
+    // Opened once more: the picture is not given back twice.
+    await page.close({ runBeforeUnload: false });
+    page = await editor(context);
+    await farbix.waitFrames(page, 30);
+    assert.deepEqual((await farbix.storedPictures(page)).map(({ name }) => name), ["rescue01.bmp"]);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+}
+
+// Closes the page as a person does, with its beforeunload; true when the
+// page asked to stay (and the answer kept it open), false when it closed.
+async function closeAsks(page) {
+  const asked = new Promise((resolve) => {
+    page.once("dialog", async (dialog) => {
+      assert.equal(dialog.type(), "beforeunload");
+      await dialog.dismiss();
+      resolve(true);
+    });
+    page.once("close", () => resolve(false));
+  });
+  await page.close({ runBeforeUnload: true });
+  return asked;
+}
+
+test("leaving the page asks while a change is unsaved, and not after a save or without a change", { skip }, async () => {
+  const context = await site.browser.newContext({ viewport: Viewport, acceptDownloads: true });
+  const page = await editor(context);
+  await farbix.drag(page, [120, 100], [200, 100]);
+  assert.equal(await closeAsks(page), true, "a changed picture: leaving asks");
+  assert.ok(!page.isClosed(), "and staying keeps the page");
+
+  const downloading = page.waitForEvent("download");
+  await farbix.click(page, farbix.button("save"));
+  await farbix.type(page, "asked");
+  await farbix.keys(page, "Enter", "2");
+  await downloading;
+  await farbix.waitFrames(page);
+  assert.equal(await closeAsks(page), false, "after the save: leaving does not ask");
+
+  const fresh = await editor(context);
+  await farbix.move(fresh, 150, 150);
+  assert.equal(await closeAsks(fresh), false, "no change: leaving does not ask");
+  await context.close();
+});
