@@ -2,8 +2,9 @@
 // orderly one: a stroke, a second and more, then the tab closed without its
 // beforeunload, a reload, or the plot link followed and back; the page
 // opened again says which rescue picture holds it, and the browser's
-// storage has that picture with the stroke. Leaving asks while a change is
-// unsaved, and not after a save.
+// storage has that picture with the stroke. A tab still open keeps its
+// picture to itself; a page left at once after a stroke keeps it as it
+// goes. Leaving asks while a change is unsaved, and not after a save.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
@@ -128,5 +129,43 @@ test("leaving the page asks while a change is unsaved, and not after a save or w
   const fresh = await editor(context);
   await farbix.move(fresh, 150, 150);
   assert.equal(await closeAsks(fresh), false, "no change: leaving does not ask");
+  await context.close();
+});
+
+test("a tab that is still open keeps its picture to itself; once it is closed the next tab gives it back",
+     { skip }, async () => {
+  const context = await newContext();
+  const first = await editor(context);
+  await strokeAndWait(first);
+  const second = await editor(context);
+  await farbix.waitFrames(second, 30);
+  assert.ok(!(await second.evaluate(() => window.farbixNotes.some((text) => /earlier visit/.test(text)))),
+            "the second tab takes nothing of the open first tab's");
+  assert.deepEqual(await farbix.storedPictures(second), []);
+  assert.equal(await keepRecords(second), 1, "the first tab's keep record stays");
+
+  await first.close({ runBeforeUnload: false });
+  await second.close({ runBeforeUnload: false });
+  const third = await editor(context);
+  await farbix.waitNote(third, /back as pho\/rescue01\.bmp/);
+  await third.waitForFunction(async () => (await window.farbix.pictures()).length > 0);
+  const stored = await farbix.storedPictures(third);
+  assert.deepEqual(stored.map(({ name }) => name), ["rescue01.bmp"]);
+  assert.equal(farbix.bmpPixel(stored[0].bytes, 160, 100), 46, "the first tab's stroke");
+  assert.deepEqual(third.errors, []);
+  await context.close();
+});
+
+test("a page left at once after a stroke keeps it as it goes", { skip }, async () => {
+  const context = await newContext();
+  let page = await editor(context);
+  await farbix.drag(page, [120, 100], [200, 100]);
+  page.on("dialog", (dialog) => dialog.accept());
+  await page.close({ runBeforeUnload: true });
+  page = await editor(context);
+  await farbix.waitNote(page, /back as pho\/rescue01\.bmp/);
+  await page.waitForFunction(async () => (await window.farbix.pictures()).length > 0);
+  const stored = await farbix.storedPictures(page);
+  assert.equal(farbix.bmpPixel(stored[0].bytes, 160, 100), 46, "the stroke, kept as the page went");
   await context.close();
 });
