@@ -102,6 +102,54 @@
 
   function storedPictures() { return transact(Pictures, "readonly", function (pictures) { return pictures.getAll(); }); }
 
+  // The pictures an earlier page kept (all of pho/ in one IndexedDB
+  // database of that name, a record a path) come over once, each unless a
+  // picture of its name is stored already; then that database goes.
+  async function adoptEarlierStore() {
+    const Earlier = "/pho";
+    if (!indexedDB.databases) return;
+    const known = await indexedDB.databases();
+    if (!known.some(function (entry) { return entry.name === Earlier; })) return;
+    const files = await new Promise(function (resolve, reject) {
+      const request = indexedDB.open(Earlier);
+      request.onerror = function () { reject(request.error); };
+      request.onsuccess = function () {
+        const db = request.result;
+        const found = [];
+        if (!db.objectStoreNames.contains("FILE_DATA")) {
+          db.close();
+          resolve(found);
+          return;
+        }
+        const cursor = db.transaction("FILE_DATA").objectStore("FILE_DATA").openCursor();
+        cursor.onerror = function () { reject(cursor.error); };
+        cursor.onsuccess = function () {
+          const at = cursor.result;
+          if (!at) {
+            db.close();
+            resolve(found);
+            return;
+          }
+          const name = String(at.key).replace(/^\/pho\//, "");
+          if (name !== String(at.key) && plainName(name) && name.charAt(0) !== "." && at.value &&
+              at.value.contents instanceof Uint8Array)
+            found.push({name: name, bytes: at.value.contents});
+          at.continue();
+        };
+      };
+    });
+    await track(transact(Pictures, "readwrite", function (pictures) {
+      for (const file of files) {
+        const adding = pictures.add(file);
+        adding.onerror = function (event) {  // a picture of that name is stored already
+          event.preventDefault();
+          event.stopPropagation();
+        };
+      }
+    }));
+    if (!store.failed) indexedDB.deleteDatabase(Earlier);
+  }
+
   // --- the file system ---------------------------------------------------------
 
   function quietly(work) {
@@ -502,6 +550,9 @@
     askForPersistence();
     try {
       await holdOwnLock();
+      await adoptEarlierStore().catch(function (error) {
+        note("The pictures an earlier version of this page kept could not be read: " + error);
+      });
       await refresh();
       await placeEndedKeeps();
     } catch (error) {

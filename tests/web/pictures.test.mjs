@@ -2,7 +2,8 @@
 // browser as a person does: pictures saved in two tabs are all listed by
 // the open dialog of each and of a new tab, and all held by the storage
 // (window.farbix.pictures()); a reload downloads nothing; imports never
-// replace a picture and refuse a file that is no BMP.
+// replace a picture and refuse a file that is no BMP; the pictures an
+// earlier version of the page kept come over.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
@@ -146,6 +147,39 @@ test("imports: a taken name gets the next free DOS-like name and replaces nothin
   pictures.forEach((bytes, i) => assert.ok(stored[i].bytes.equals(bytes), `${stored[i].name} holds its file`));
   await assertListed(page, ["holiday1.bmp", "holiday2.bmp", "Holiday3.bmp", "holiday_.bmp"],
                      "the open dialog lists every import");
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test("the pictures an earlier version of the page kept (all of pho/ in one database) come over once", { skip }, async () => {
+  const context = await newContext();
+  const palette = farbix.DefaultDac.map((entry) => entry.map((v) => 4 * v));
+  const earlier = farbix.bmpFile(2, 2, palette, [5, 6, 7, 8]);
+  // The earlier page's database, written from a page of the site that is
+  // not paint's.
+  const other = await farbix.openPage(context, site.server.url + "index.html?program=plot");
+  await other.evaluate((bytes) => new Promise((resolve, reject) => {
+    const request = indexedDB.open("/pho", 21);
+    request.onupgradeneeded = () => request.result.createObjectStore("FILE_DATA").createIndex("timestamp", "timestamp");
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const transaction = request.result.transaction("FILE_DATA", "readwrite");
+      const files = transaction.objectStore("FILE_DATA");
+      files.put({ timestamp: new Date(), mode: 16877 }, "/pho");
+      files.put({ timestamp: new Date(), mode: 33188, contents: new Uint8Array(bytes) }, "/pho/earlier.bmp");
+      files.put({ timestamp: new Date(), mode: 33188, contents: new Uint8Array([66, 77]) }, "/pho/.farbix-x1");
+      transaction.oncomplete = () => { request.result.close(); resolve(); };
+    };
+  }), Array.from(earlier));
+  await other.close();
+
+  const page = await editor(context);
+  await assertListed(page, ["earlier.bmp"], "the earlier page's picture listed");
+  const stored = await farbix.storedPictures(page);
+  assert.deepEqual(stored.map(({ name }) => name), ["earlier.bmp"]);
+  assert.ok(stored[0].bytes.equals(earlier), "byte for byte");
+  assert.ok(!(await page.evaluate(async () => (await indexedDB.databases()).some(({ name }) => name === "/pho"))),
+            "the earlier database is gone");
   assert.deepEqual(page.errors, []);
   await context.close();
 });
