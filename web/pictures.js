@@ -530,14 +530,19 @@
     });
   }
 
-  // Asks once that the browser keep this site's storage under pressure.
+  // Asks the browser once (the first start of the page in this browser)
+  // to keep this site's storage even when the disk runs short.
   function askForPersistence() {
     const storage = navigator.storage;
-    if (!storage || !storage.persist || !storage.persisted) return;
-    storage.persisted().then(function (already) {
-      if (!already) return storage.persist();
-      return true;
-    }).catch(function () {});
+    const Asked = "farbix-storage-persist-asked";
+    if (!storage || !storage.persist) return;
+    try {
+      if (localStorage.getItem(Asked)) return;
+      localStorage.setItem(Asked, new Date().toISOString());
+    } catch (error) {
+      return;  // no place to remember the question: better never asked than asked at every start
+    }
+    storage.persist().catch(function () {});
   }
 
   // --- the start ------------------------------------------------------------------

@@ -183,3 +183,21 @@ test("the pictures an earlier version of the page kept (all of pho/ in one datab
   assert.deepEqual(page.errors, []);
   await context.close();
 });
+
+test("the page asks the browser once to keep its storage", { skip }, async () => {
+  const context = await newContext();
+  await context.addInitScript(() => {
+    const persist = navigator.storage.persist.bind(navigator.storage);
+    navigator.storage.persist = () => {
+      localStorage.setItem("asked", String(Number(localStorage.getItem("asked") || 0) + 1));
+      return persist();
+    };
+  });
+  const page = await editor(context);
+  assert.equal(await page.evaluate(() => localStorage.getItem("asked")), "1", "asked at the first start");
+  await page.reload();
+  await farbix.startEditor(page);
+  const again = await editor(context);
+  assert.equal(await again.evaluate(() => localStorage.getItem("asked")), "1", "and never again");
+  await context.close();
+});
