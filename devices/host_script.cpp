@@ -18,6 +18,7 @@ static struct {
     size_t next;
     uint64_t frames;
     uint64_t idles;
+    uint64_t advanced;   // milliseconds added by ScriptAdvanceClock
 } script = {};
 
 void ScriptSetInput(const std::string& bytes) {
@@ -37,6 +38,7 @@ void ScriptLoad(std::vector<ScriptStep> steps) {
     script.next = 0;
     script.frames = 0;
     script.idles = 0;
+    script.advanced = 0;
     Mouse.present = 1;
 }
 
@@ -74,8 +76,11 @@ void HostIdle(int) {
     ApplyNextStep("wait");
 }
 
-// Every wait is one millisecond of the script's clock.
-uint64_t HostMilliseconds() { return script.idles; }
+// Every wait is one millisecond of the script's clock, and a test may move
+// it on between steps.
+uint64_t HostMilliseconds() { return script.idles + script.advanced; }
+
+void ScriptAdvanceClock(uint64_t milliseconds) { script.advanced += milliseconds; }
 
 void HostIdleUntil(uint64_t) { HostIdle(1); }
 

@@ -23,6 +23,10 @@ void ScriptLoad(std::vector<ScriptStep> steps);
 size_t ScriptStepsLeft();
 uint64_t ScriptFrames();     // frames presented since ScriptLoad
 uint64_t ScriptIdles();      // waiting-loop polls since ScriptLoad
+// Moves the script's clock (HostMilliseconds: one millisecond per wait)
+// on by the given milliseconds, as if that much time passed between two
+// steps; ScriptLoad sets it back.
+void ScriptAdvanceClock(uint64_t milliseconds);
 
 // Makes standard input a pipe holding these bytes, then its end, taken as
 // the program's typed input (as ConsoleTakeInput does).

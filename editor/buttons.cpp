@@ -124,11 +124,14 @@ static void PreviewPicture() {
     ApplyToolMode(ModeFullScreen);
     // Leaving the preview loads the WorkingPalette into the colour table.
     AsOneStep(ShowPreview);
+    // Painting is on again only once the preview is over.
+    DrawEnabled = 1;
     WaitForRelease();
 }
 
 static void RestoreStartPalette() {
     ApplyToolMode(ModeFullScreen);
+    DrawEnabled = 1;
     AsOneStep(RestorePalette);
     WaitForRelease();
 }

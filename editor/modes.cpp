@@ -37,7 +37,7 @@ static constexpr ToolMode ToolModes[ToolModeCount] = {
     {ModeRectFilled,        50,    K,  K,  K,   K,   K,   K,  K,   K,   0,   1,   K,   1,   K,    K,   K},
     {ModeRectClosed,        K,     K,  K,  K,   K,   K,   K,  0,   0,   0,   0,   1,   1,   K,    K,   K},
     {ModeRectCommitted,     50,    K,  K,  K,   K,   K,   K,  0,   0,   0,   0,   1,   1,   1,    K,   K},
-    {ModeFullScreen,        50,    0,  0,  0,   K,   K,   K,  0,   K,   0,   0,   1,   1,   K,    K,   K},
+    {ModeFullScreen,        50,    0,  0,  0,   K,   K,   K,  0,   K,   0,   0,   K,   1,   K,    K,   K},
     {ModeRequestOpen,       50,    0,  0,  0,   K,   K,   K,  0,   0,   0,   0,   0,   1,   K,    0,   1},
     {ModeRequestSave,       50,    0,  0,  0,   K,   K,   K,  0,   0,   0,   0,   0,   1,   K,    0,   0},
     {ModeDialogDone,        K,     K,  K,  K,   K,   K,   K,  K,   K,   K,   K,   1,   1,   K,    1,   K},

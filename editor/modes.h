@@ -26,7 +26,7 @@ enum ToolModeId : uint8_t {
     ModeRectFilled,         // the filled shape chosen
     ModeRectClosed,         // the tool ends without drawing
     ModeRectCommitted,      // the second click drew the rectangle
-    ModeFullScreen,         // the preview and the palette buttons
+    ModeFullScreen,         // the preview and the palette buttons (each sets DrawEnabled at its own place)
     ModeRequestOpen,        // the next pass runs the open dialog
     ModeRequestSave,        // the next pass runs the save dialog
     ModeDialogDone,         // back from a dialog pass

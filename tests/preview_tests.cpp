@@ -211,3 +211,23 @@ TEST_F(PreviewSessionTest, ARightClickEndsThePreviewToo) {
     });
     EXPECT_TRUE(RunPasses(s));
 }
+
+TEST_F(PreviewSessionTest, PaintingIsOnAgainOnlyOnceThePreviewIsOver) {
+    Script s;
+    MoveTo(s, 13, 58);
+    // Painting off as a tool that stops it leaves it (the eyedropper, text).
+    Check(s, [] { DrawEnabled = 0; });
+    Press(s, 13, 58);
+    Check(s, [] {
+        EXPECT_EQ(Video.mode, ModeVesa);
+        EXPECT_EQ(DrawEnabled, 0) << "the preview runs with painting as it was";
+    });
+    Release(s);
+    TypeKey(s, KeyEsc);
+    Check(s, [] {
+        EXPECT_EQ(Video.mode, Mode13h);
+        EXPECT_EQ(DrawEnabled, 1);
+    });
+    Hold(s, 3);
+    EXPECT_TRUE(RunPasses(s));
+}
