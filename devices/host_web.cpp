@@ -419,9 +419,11 @@ bool HostHasMouse() { return true; }
 
 uint64_t HostMilliseconds() { return uint64_t(Now()); }
 
+// The wait for the storage is the page's time, not the program's.
 void HostRefreshDirectory(const char* linuxPath) {
+    host.busy += Now() - host.lastSleep;
     WebRefreshDirectory(linuxPath);
-    host.lastSleep = Now();  // the wait for the storage was the page's time
+    host.lastSleep = Now();
 }
 
 void HostPictureSaved(const char* linuxPath) { WebPictureSaved(linuxPath); }
@@ -444,8 +446,8 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
     return key;
 }
 
-// The page is told, and offers to start again; the browser's storage was
-// brought up to date at each save.
+// The page is told, and offers to start again; the browser's storage took
+// each file of pho/ as it was written.
 // A page gets no signals; should one be noted, the program ends as a
 // process ended by it reports it.
 [[noreturn]] void ExitOnSignal(int signalNumber) { ExitProgram(128 + signalNumber); }
