@@ -53,7 +53,11 @@
           if (!db.objectStoreNames.contains(Pictures)) db.createObjectStore(Pictures, {keyPath: "name"});
           if (!db.objectStoreNames.contains(Keeps)) db.createObjectStore(Keeps, {keyPath: "tab"});
         };
-        request.onsuccess = function () { resolve(request.result); };
+        request.onsuccess = function () {
+          // A newer page's upgrade of the store is never held up by this one.
+          request.result.onversionchange = function () { request.result.close(); };
+          resolve(request.result);
+        };
         request.onerror = function () { reject(request.error); };
         request.onblocked = function () { reject(new Error("another page holds an older store open")); };
       });
