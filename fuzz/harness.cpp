@@ -150,3 +150,18 @@ void ReadPictureGuarded(const std::function<void(const std::string&, DatPicture&
         reader(name, picture);
     });
 }
+
+void CheckImageReader(ImageReader read, bool looks, const uint8_t* data, size_t size) {
+    Image image;
+    std::string reason;
+    if (!read(data, size, image, reason)) {
+        if (reason.empty()) std::abort();
+        return;
+    }
+    if (!looks || image.width == 0 || image.height == 0 || image.width > ImageLargestSide ||
+        image.height > ImageLargestSide)
+        std::abort();
+    if (image.pixels.size() != size_t(image.width) * image.height * (image.indexed ? 1 : 3)) std::abort();
+    if (image.palette.size() % 3 || image.palette.size() > 768 || (!image.indexed && !image.palette.empty()))
+        std::abort();
+}

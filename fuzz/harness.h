@@ -13,6 +13,7 @@
 #include <string>
 
 #include "formats/dat.h"
+#include "formats/image.h"
 
 // Starts the picture store and page store once, in the scratch directory.
 void StartFuzzProgram();
@@ -26,3 +27,8 @@ void TakeFuzzInput(const char* name, const uint8_t* data, size_t size);
 void RunGuarded(const std::function<void()>& step);
 // Reads the named file into a fresh DatPicture with the reader, guarded.
 void ReadPictureGuarded(const std::function<void(const std::string&, DatPicture&)>& reader, const char* name);
+// Reads the input with an interchange reader (formats/image.h) and aborts
+// when what it gives is not whole: a refusal without its reason, a picture
+// the bytes did not look like, a size past the largest, pixels or palette
+// not of the picture's size.
+void CheckImageReader(ImageReader read, bool looks, const uint8_t* data, size_t size);

@@ -12,12 +12,12 @@ build=$(realpath -m "${1:-build-fuzz}")
 seconds=${2:-60}
 plain=$(realpath -m "${3:-build}")
 CC=clang CXX=clang++ cmake -S . -B "$build" -DFARBIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(dat_fuzz bmp_open_fuzz bmp2dat_fuzz sprite_key_fuzz)
+targets=(dat_fuzz bmp_open_fuzz bmp2dat_fuzz sprite_key_fuzz pcx_fuzz iff_fuzz)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build/build.log" || { tail -n 40 "$build/build.log"; exit 1; }
 
 # Seeds: the shipped art, and BMP files of the suite's own writer made from it.
 seeds="$build/seeds"
-rm -rf "$seeds" && mkdir -p "$seeds/dat" "$seeds/bmp" "$seeds/key"
+rm -rf "$seeds" && mkdir -p "$seeds/dat" "$seeds/bmp" "$seeds/key" "$seeds/pcx" "$seeds/iff"
 cp dat/*.dat "$seeds/dat/" 2>/dev/null || true
 if [ -x "$plain/dat2bmp" ]; then
   for d in dat/menu.dat dat/kursor.dat dat/new.dat dat/l0.dat; do
@@ -29,6 +29,30 @@ if [ -x "$plain/dat2bmp" ]; then
     rm -f "$seeds/bmp/$n.dat"
   done
 fi
+# PCX and IFF seeds built byte by byte: a few small pictures of each kind.
+python3 - "$seeds" <<'PY'
+import struct, sys
+seeds = sys.argv[1]
+def pcx(name, bits, planes, w, h, line, body, tail=b''):
+    colours = bytes(range(48))
+    head = struct.pack('<BBBBHHHHHH48sBBHH58x', 10, 5, 1, bits, 0, 0, w - 1, h - 1, 72, 72, colours, 0, planes, line, 1)
+    open(seeds + '/pcx/' + name, 'wb').write(head + body + tail)
+pcx('p8', 8, 1, 3, 2, 4, bytes([1, 0xC2, 7, 0, 0xC4, 0xC9]), b'\x0c' + bytes(range(256)) * 3)
+pcx('ega', 1, 4, 5, 2, 2, bytes([0x80, 0, 0x40, 0, 0x28, 0, 0x18, 0]) * 2)
+pcx('mono', 1, 1, 9, 2, 2, bytes([0xB2, 0x80, 0xC2, 0x55]))
+pcx('rgb', 8, 3, 2, 1, 2, bytes([1, 2, 0xC2, 3, 4, 5]))
+def chunk(name, data):
+    return name + struct.pack('>I', len(data)) + data + b'\0' * (len(data) % 2)
+def iff(name, kind, chunks):
+    inner = kind + b''.join(chunks)
+    open(seeds + '/iff/' + name, 'wb').write(b'FORM' + struct.pack('>I', len(inner)) + inner)
+def bmhd(w, h, planes, masking, compression):
+    return chunk(b'BMHD', struct.pack('>HHhhBBBBHBBhh', w, h, 0, 0, planes, masking, compression, 0, 0, 10, 11, w, h))
+iff('ilbm', b'ILBM', [bmhd(3, 2, 2, 0, 1), chunk(b'CMAP', bytes(range(12))), chunk(b'BODY', bytes([0xFF, 0x40, 0xFF, 0x20, 0x80, 0xFF, 0x60, 1, 0, 0xA0]))])
+iff('plain', b'ILBM', [bmhd(3, 1, 2, 1, 0), chunk(b'ANNO', b'odd'), chunk(b'CMAP', bytes(range(6))), chunk(b'BODY', bytes([0x40, 0, 0x20, 0, 0xFF, 0xFF]))])
+iff('pbm', b'PBM ', [bmhd(3, 2, 8, 0, 1), chunk(b'CMAP', bytes(range(30))), chunk(b'BODY', bytes([2, 1, 2, 3, 0, 0, 0xFD, 9, 0x80]))])
+iff('ehb', b'ILBM', [bmhd(2, 1, 6, 0, 0), chunk(b'CAMG', struct.pack('>I', 0x80)), chunk(b'CMAP', bytes(96)), chunk(b'BODY', bytes([0xC0, 0]) * 6)])
+PY
 printf '0' >"$seeds/key/a"; printf ' +5' >"$seeds/key/b"; printf '$1F' >"$seeds/key/c"; printf -- '-300' >"$seeds/key/d"
 
 export TMPDIR="$build/tmp"
@@ -52,6 +76,8 @@ run dat_fuzz dat || status=1
 run bmp_open_fuzz bmp || status=1
 run bmp2dat_fuzz bmp || status=1
 run sprite_key_fuzz key || status=1
+run pcx_fuzz pcx || status=1
+run iff_fuzz iff || status=1
 
 # Corpus paths relative to where the fuzzer starts keep working although a
 # target works in its scratch directory: the seeds are read and the inputs

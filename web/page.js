@@ -111,6 +111,28 @@
     });
   }
 
+  // --- a saved picture as PNG (png.js), offered in the saved note ---------
+  let pngUrl = null;
+  function offerPng(name, bmp) {
+    if (!window.FarbixPng) return;
+    const shown = status.textContent;
+    window.FarbixPng.fromBmp(bmp).then(function (png) {
+      if (status.textContent !== shown) return;  // another note came meanwhile
+      if (pngUrl) URL.revokeObjectURL(pngUrl);
+      pngUrl = URL.createObjectURL(new Blob([png], {type: "image/png"}));
+      const link = document.createElement("a");
+      link.id = "saved-png";
+      link.href = pngUrl;
+      link.download = name.replace(/\.bmp$/i, "") + ".png";
+      link.textContent = "Download it as PNG";
+      link.title = "The same picture as an indexed PNG: the same 256 colours in the same order, every pixel's index kept";
+      link.addEventListener("click", function () { setTimeout(backToCanvas, 0); });
+      status.append(" ", link);
+    }, function (error) {
+      if (status.textContent === shown) status.append(" (No PNG of it: " + error.message + ".)");
+    });
+  }
+
   // --- the hooks of the web host and of pictures.js -----------------------
   const hooks = {
     showFrame: function (bytes, width, height) {
@@ -146,6 +168,7 @@
       const focused = document.activeElement;
       return !!focused && focused !== canvas && focused !== document.body && focused !== document.documentElement;
     },
+    offerPng: offerPng,
     note: note,
   };
 

@@ -309,6 +309,7 @@
     await stored();
     note(file.name + " saved (" + data.length + " bytes): downloaded" +
          (store.failed && !failedBefore ? ", but not kept in this browser." : ", and kept in pho/ in this browser."));
+    if (page().offerPng) page().offerPng(file.name, data);
   }
 
   // A picture's name inside pho/: the name of the person's file, cut to the

@@ -11,6 +11,7 @@ import { tmpdir } from "node:os";
 import { dirname, extname, join, normalize, resolve, sep } from "node:path";
 import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 
 export const Source = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const WebBuild = resolve(process.env.FARBIX_WEB_BUILD || join(Source, "build-web"));
@@ -413,4 +414,47 @@ export function bmpPixel(bytes, x, y) {
   const width = bytes.readInt32LE(18), height = bytes.readInt32LE(22);
   const stride = (width + 3) & ~3;
   return bytes[bytes.readUInt32LE(10) + (height - 1 - y) * stride + x];
+}
+
+// An 8-bit indexed PNG read back by the test itself (node:zlib for IDAT):
+// { width, height, depth, colourType, interlace, palette (RGB bytes of
+// PLTE), pixels (indices, top row first) }. Every chunk's CRC is checked;
+// rows of filter type 0 only, which is all the page's writer uses.
+export function readPng(bytes) {
+  const signature = Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]);
+  if (!bytes.subarray(0, 8).equals(signature)) throw new Error("no PNG signature");
+  const chunks = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const name = bytes.toString("latin1", at + 4, at + 8);
+    const data = bytes.subarray(at + 8, at + 8 + length);
+    if (zlib.crc32 && zlib.crc32(bytes.subarray(at + 4, at + 8 + length)) !== bytes.readUInt32BE(at + 8 + length))
+      throw new Error(`bad CRC in ${name}`);
+    chunks.push({ name, data });
+    at += 12 + length;
+  }
+  if (chunks[0].name !== "IHDR" || chunks[chunks.length - 1].name !== "IEND") throw new Error("chunks out of order");
+  const header = chunks[0].data;
+  const png = {
+    width: header.readUInt32BE(0), height: header.readUInt32BE(4), depth: header[8], colourType: header[9],
+    interlace: header[12],
+  };
+  png.palette = Buffer.concat(chunks.filter((c) => c.name === "PLTE").map((c) => c.data));
+  const raw = zlib.inflateSync(Buffer.concat(chunks.filter((c) => c.name === "IDAT").map((c) => c.data)));
+  if (raw.length !== (png.width + 1) * png.height) throw new Error(`IDAT of ${raw.length} bytes`);
+  png.pixels = Buffer.alloc(png.width * png.height);
+  for (let y = 0; y < png.height; y++) {
+    const row = y * (png.width + 1);
+    if (raw[row] !== 0) throw new Error(`row ${y} of filter type ${raw[row]}`);
+    raw.copy(png.pixels, y * png.width, row + 1, row + 1 + png.width);
+  }
+  return png;
+}
+
+// The 256 colours of a BMP file of the suite (at 54, blue, green, red and a
+// reserved byte an entry) as RGB bytes.
+export function bmpColours(bmp) {
+  const colours = Buffer.alloc(768);
+  for (let i = 0; i < 256; i++) colours.set([bmp[56 + 4 * i], bmp[55 + 4 * i], bmp[54 + 4 * i]], 3 * i);
+  return colours;
 }

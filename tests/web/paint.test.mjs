@@ -1,7 +1,8 @@
 // paint in Debian's Chromium, used the way a person uses the page: the start
 // picture, a key, the toolbar, a stroke of the mouse and one of a finger, a
 // BMP picture dropped on the page and opened through the open dialog, a save
-// that comes back as a download (byte for byte the desktop writer's file),
+// that comes back as a download (byte for byte the desktop writer's file)
+// and as an indexed PNG of the same colours and indices,
 // the saved picture listed again after a reload, the page's own keys, and
 // Esc.
 import assert from "node:assert/strict";
@@ -73,7 +74,18 @@ test("a session in the page: stroke, dropped picture opened, saved as a download
   const saved = readFileSync(await download.path());
   assert.equal(saved.length, file.length, "the downloaded file's size");
   assert.ok(saved.equals(file), "the downloaded file is the desktop writer's file of the same picture");
-  assert.match(await page.locator("#status").textContent(), /webtest\.bmp saved/);
+  await page.waitForFunction(() => /webtest\.bmp saved/.test(document.getElementById("status").textContent));
+
+  // The saved note offers the same picture as PNG: 8-bit indexed, the BMP's
+  // 256 colours in order and every pixel's index.
+  const pngDownloading = page.waitForEvent("download");
+  await page.locator("#saved-png").click();
+  const pngDownload = await pngDownloading;
+  assert.equal(pngDownload.suggestedFilename(), "webtest.png");
+  const png = farbix.readPng(readFileSync(await pngDownload.path()));
+  assert.deepEqual([png.width, png.height, png.depth, png.colourType, png.interlace], [Width, Height, 8, 3, 0]);
+  assert.ok(png.palette.equals(farbix.bmpColours(file)), "the PNG's PLTE is the BMP's 256 colours in order");
+  assert.ok(png.pixels.equals(Buffer.from(pattern)), "the PNG's indices are the picture's");
   await page.evaluate(() => Module.pictures.stored());
 
   // After a reload pho/ still holds both, and the saved one opens.

@@ -1,0 +1,11 @@
+// The PCX reader on any bytes: it takes them or refuses them with a reason,
+// and what it gives is whole.
+#include <cstdint>
+
+#include "formats/pcx.h"
+#include "fuzz/harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CheckImageReader(ReadPcx, LooksLikePcx(data, size), data, size);
+    return 0;
+}
