@@ -23,7 +23,7 @@
   const RescueLine = /^paint: unsaved picture of an earlier run kept in (\S+)$/;
   const LargestImport = 16 << 20;  // bytes: far beyond any picture paint opens
   const DatabaseName = "farbix";
-  const Pictures = "pictures";     // {name, bytes}: pho/'s files by name
+  const Pictures = "pictures";     // {name, bytes, stamp}: pho/'s files by name
   const Keeps = "keeps";           // {tab, name, bytes}: each tab's keep file
   const LockPrefix = "farbix-run-";
   const tab = (self.crypto && crypto.randomUUID) ? crypto.randomUUID()
@@ -36,6 +36,8 @@
     quiet: 0,            // > 0 while the page itself writes into the file system
     placed: new Map(),   // keep files put in for paint to rescue: name -> {tab, release}
     ownKeep: null,       // the name of this run's keep file
+    writes: 0,           // this tab's writes of pictures so far
+    have: new Map(),     // name -> the stamp of the picture pho/ holds
   };
 
   function page() { return Module["farbix"] || {}; }
@@ -50,7 +52,8 @@
         const request = indexedDB.open(DatabaseName, 1);
         request.onupgradeneeded = function () {
           const db = request.result;
-          if (!db.objectStoreNames.contains(Pictures)) db.createObjectStore(Pictures, {keyPath: "name"});
+          if (!db.objectStoreNames.contains(Pictures))
+            db.createObjectStore(Pictures, {keyPath: "name"}).createIndex("stamp", "stamp");
           if (!db.objectStoreNames.contains(Keeps)) db.createObjectStore(Keeps, {keyPath: "tab"});
         };
         request.onsuccess = function () {
@@ -100,8 +103,15 @@
     while (store.pending.size) await Promise.all(Array.from(store.pending));
   }
 
+  // A picture as the store keeps it, stamped anew: the stamp tells one
+  // write from every other, so a listing fetches only what changed.
+  function pictureRecord(name, bytes) { return {name: name, bytes: bytes, stamp: tab + "/" + ++store.writes}; }
+
+  // Stores a picture pho/ holds as it is.
   function storePicture(name, bytes) {
-    return track(transact(Pictures, "readwrite", function (pictures) { pictures.put({name: name, bytes: bytes}); }));
+    const record = pictureRecord(name, bytes);
+    store.have.set(name, record.stamp);
+    return track(transact(Pictures, "readwrite", function (pictures) { pictures.put(record); }));
   }
 
   function storedPictures() { return transact(Pictures, "readonly", function (pictures) { return pictures.getAll(); }); }
@@ -144,7 +154,7 @@
     });
     await track(transact(Pictures, "readwrite", function (pictures) {
       for (const file of files) {
-        const adding = pictures.add(file);
+        const adding = pictures.add(pictureRecord(file.name, file.bytes));
         adding.onerror = function (event) {  // a picture of that name is stored already
           event.preventDefault();
           event.stopPropagation();
@@ -171,12 +181,6 @@
     } catch (error) {
       return null;
     }
-  }
-
-  function sameBytes(a, b) {
-    if (a.length !== b.length) return false;
-    for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-    return true;
   }
 
   // A name the store may give the file system: one plain file name.
@@ -256,26 +260,48 @@
     };
   }
 
-  // Brings into pho/ every picture the store holds that differs from the
-  // file system's copy; never removes one. This tab's own writes are let
+  // The pictures the store holds whose stamp differs from that of pho/'s
+  // copy, read by the stamps alone and then fetched one by one.
+  function changedPictures() {
+    return database().then(function (db) {
+      return new Promise(function (resolve, reject) {
+        const transaction = db.transaction(Pictures);
+        const pictures = transaction.objectStore(Pictures);
+        const changed = [];
+        const stamps = pictures.index("stamp").openKeyCursor();
+        stamps.onsuccess = function () {
+          const at = stamps.result;
+          if (!at) return;
+          if (store.have.get(at.primaryKey) !== at.key) {
+            const fetching = pictures.get(at.primaryKey);
+            fetching.onsuccess = function () { if (fetching.result) changed.push(fetching.result); };
+          }
+          at.continue();
+        };
+        transaction.oncomplete = function () { resolve(changed); };
+        transaction.onerror = transaction.onabort = function () { reject(transaction.error); };
+      });
+    });
+  }
+
+  // Brings into pho/ every picture the store holds that changed since this
+  // tab last had it; never removes one. This tab's own writes are let
   // finish first, so the store's copy is never older than this tab's.
   async function refresh() {
     let records;
     try {
       await stored();
-      records = await storedPictures();
+      records = await changedPictures();
     } catch (error) {
       note("pho/ is listed as this tab has it: the browser's storage answered " + error);
       return;
     }
     quietly(function () {
-      for (const record of records || []) {
+      for (const record of records) {
         if (!plainName(record.name) || !(record.bytes instanceof Uint8Array)) continue;
-        const path = Directory + "/" + record.name;
-        const current = readOrNull(path);
-        if (current && sameBytes(current, record.bytes)) continue;
         try {
-          FS.writeFile(path, record.bytes);
+          FS.writeFile(Directory + "/" + record.name, record.bytes);
+          store.have.set(record.name, record.stamp);
         } catch (error) {
           // a directory of that name, or no room: the listing goes without it
         }
@@ -355,7 +381,10 @@
         const keys = pictures.getAllKeys();
         keys.onsuccess = function () {
           name = freeName(stem, keys.result.map(String).concat(localNames()));
-          if (name) pictures.add({name: name, bytes: bytes});
+          if (!name) return;
+          const record = pictureRecord(name, bytes);
+          store.have.set(name, record.stamp);  // pho/ takes it at once
+          pictures.add(record);
         };
         transaction.oncomplete = function () { name ? resolve(name) : reject(new Error("every name of " + stem + " is taken")); };
         transaction.onerror = transaction.onabort = function () { reject(transaction.error); };
@@ -400,6 +429,7 @@
       try {
         quietly(function () { FS.writeFile(Directory + "/" + name, bytes); });
       } catch (error) {
+        store.have.delete(name);
         note(file.name + " is not taken: " + error);
         continue;
       }
