@@ -67,7 +67,7 @@ async function assertListed(page, names, what) {
   assert.ok(await farbix.waitScreen(page, [[11, 194, colour(46)]]), "back in the editor");
 }
 
-test("two tabs save different pictures: each tab's open dialog and a new tab list them all, the storage holds them all",
+test("two tabs save different pictures: each tab's open dialog and a new tab list them all, the storage holds them all, a picture saved over in one tab opens so in the other",
      { skip }, async () => {
   const context = await newContext();
   const first = await editor(context);
@@ -92,6 +92,15 @@ test("two tabs save different pictures: each tab's open dialog and a new tab lis
     assert.ok(stored[i].bytes.equals(bytes), `${stored[i].name} stored as it was downloaded`);
   assert.equal(farbix.bmpPixel(stored[1].bytes, 160, 120), 46, "beta holds its own stroke");
   assert.equal(farbix.bmpPixel(stored[1].bytes, 160, 100), 31, "and not alpha's");
+
+  // The second tab saves over alpha; the first tab then opens the second's.
+  await save(second, "alpha");
+  await first.bringToFront();
+  await farbix.fingerTap(first, ...farbix.button("open"));
+  assert.ok(await farbix.waitScreen(first, farbix.listed(["alpha.bmp", "beta.bmp", "gamma.bmp"], 0)), "alpha listed");
+  await farbix.keys(first, "Enter");
+  assert.ok(await farbix.waitScreen(first, [[160, 120, colour(46)], [160, 100, colour(31)], [160, 140, colour(31)]]),
+            "the first tab opens alpha as the second tab saved it");
   for (const page of [first, second, third]) assert.deepEqual(page.errors, []);
   await context.close();
 });
