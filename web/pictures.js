@@ -222,13 +222,11 @@
     }
   }
 
-  // A file is going away (removed, or renamed from here): this run's keep
-  // file takes its record with it; a keep file paint rescued lets its old
-  // record go once the rescue is stored.
-  function going(path) {
-    if (store.quiet) return;
-    const file = place(path);
-    if (!file || file.directory !== KeepDirectory) return;
+  // A file has gone (removed, or renamed away; its place taken before):
+  // this run's keep file takes its record with it; a keep file paint
+  // rescued lets its old record go once the rescue is stored.
+  function gone(file) {
+    if (store.quiet || !file || file.directory !== KeepDirectory) return;
     if (store.placed.has(file.name)) {
       setTimeout(forgetRescued, 0);
     } else if (file.name === store.ownKeep) {
@@ -240,8 +238,9 @@
   function watchFiles() {
     const rename = FS.rename;
     FS.rename = function (from, to) {
-      going(from);
+      const leaving = place(from);
       const result = rename.apply(this, arguments);
+      gone(leaving);
       written(to);
       return result;
     };
@@ -255,8 +254,10 @@
     };
     const unlink = FS.unlink;
     FS.unlink = function (path) {
-      going(path);
-      return unlink.apply(this, arguments);
+      const leaving = place(path);
+      const result = unlink.apply(this, arguments);
+      gone(leaving);
+      return result;
     };
   }
 

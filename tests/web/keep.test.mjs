@@ -4,7 +4,8 @@
 // opened again says which rescue picture holds it, and the browser's
 // storage has that picture with the stroke. A tab still open keeps its
 // picture to itself; a page left at once after a stroke keeps it as it
-// goes. Leaving asks while a change is unsaved, and not after a save.
+// goes; an orderly end keeps it once, as the rescue. Leaving asks while a
+// change is unsaved, and not after a save.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
@@ -167,5 +168,27 @@ test("a page left at once after a stroke keeps it as it goes", { skip }, async (
   await page.waitForFunction(async () => (await window.farbix.pictures()).length > 0);
   const stored = await farbix.storedPictures(page);
   assert.equal(farbix.bmpPixel(stored[0].bytes, 160, 100), 46, "the stroke, kept as the page went");
+  await context.close();
+});
+
+test("an orderly end keeps the changed picture once, as the rescue, and takes the keep file's record away",
+     { skip }, async () => {
+  const context = await newContext();
+  let page = await editor(context);
+  await strokeAndWait(page);
+  assert.equal(await keepRecords(page), 1, "the stroke is kept in the browser");
+  await page.keyboard.press("Escape");
+  await page.waitForFunction(() => window.farbixExitCode !== undefined);
+  await page.waitForFunction(() => Module.pictures.stored().then(() => true));
+  assert.equal(await keepRecords(page), 0, "the orderly end removed the keep file, and its record with it");
+  assert.deepEqual((await farbix.storedPictures(page)).map(({ name }) => name), ["rescue01.bmp"]);
+
+  await page.close({ runBeforeUnload: false });
+  page = await editor(context);
+  await farbix.waitFrames(page, 30);
+  assert.deepEqual((await farbix.storedPictures(page)).map(({ name }) => name), ["rescue01.bmp"],
+                   "nothing given back a second time");
+  assert.ok(!(await page.evaluate(() => window.farbixNotes.some((text) => /earlier visit/.test(text)))));
+  assert.deepEqual(page.errors, []);
   await context.close();
 });
