@@ -26,6 +26,7 @@
   const Pictures = "pictures";     // {name, bytes, stamp}: pho/'s files by name
   const Keeps = "keeps";           // {tab, name, bytes}: each tab's keep file
   const LockPrefix = "farbix-run-";
+  const LeftKeepPrefix = "farbix-keep-as-left-";  // localStorage: a tab's keep file as the tab went
   const tab = (self.crypto && crypto.randomUUID) ? crypto.randomUUID()
                                                  : Date.now().toString(36) + Math.random().toString(36).slice(2);
 
@@ -36,6 +37,7 @@
     quiet: 0,            // > 0 while the page itself writes into the file system
     placed: new Map(),   // keep files put in for paint to rescue: name -> {tab, release}
     ownKeep: null,       // the name of this run's keep file
+    keepWrites: 0,       // writes of this run's keep record not yet done
     writes: 0,           // this tab's writes of pictures so far
     have: new Map(),     // name -> the stamp of the picture pho/ holds
   };
@@ -215,8 +217,15 @@
       const bytes = readOrNull(file.path);
       store.ownKeep = file.name;
       if (bytes) {
+        store.keepWrites++;
         track(transact(Keeps, "readwrite", function (keeps) {
           keeps.put({tab: tab, name: file.name, bytes: bytes, time: Date.now()});
+        }).then(function () {
+          // the store has it now: the copy made as the page went is not needed
+          if (--store.keepWrites === 0) forgetLeftKeep();
+        }, function (error) {
+          store.keepWrites--;
+          throw error;
         }));
       }
     }
@@ -231,6 +240,7 @@
       setTimeout(forgetRescued, 0);
     } else if (file.name === store.ownKeep) {
       store.ownKeep = null;
+      forgetLeftKeep();
       track(transact(Keeps, "readwrite", function (keeps) { keeps.delete(tab); }));
     }
   }
@@ -554,13 +564,78 @@
     }
   }
 
+  function base64(bytes) {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+
+  function fromBase64(text) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  function forgetLeftKeep() {
+    try {
+      localStorage.removeItem(LeftKeepPrefix + tab);
+    } catch (error) {
+      // no such storage: nothing was put there
+    }
+  }
+
+  // The page is going: the keep file is written now, and while the store
+  // has not yet taken it, a copy goes where the browser writes at once
+  // (localStorage), for the next start to take should this page end first.
+  function keepAsLeaving() {
+    keepNow();
+    if (!store.keepWrites || !store.ownKeep) return;
+    const bytes = readOrNull(KeepDirectory + "/" + store.ownKeep);
+    if (!bytes) return;
+    try {
+      localStorage.setItem(LeftKeepPrefix + tab,
+                           JSON.stringify({name: store.ownKeep, time: Date.now(), data: base64(bytes)}));
+    } catch (error) {
+      // full: the store's write, under way, is all there is
+    }
+  }
+
+  // The copies of keep files that ended tabs left as they went go into the
+  // store as those tabs' records, for placeEndedKeeps to put in.
+  async function takeLeftKeeps() {
+    if (!navigator.locks || !navigator.locks.query) return;  // no telling ended tabs from live ones
+    const state = await navigator.locks.query();
+    const live = new Set((state.held || []).map(function (lock) { return lock.name; }));
+    const keys = [];
+    for (let i = 0; i < localStorage.length; i++) keys.push(localStorage.key(i));
+    for (const key of keys) {
+      if (!key || key.indexOf(LeftKeepPrefix) !== 0) continue;
+      const id = key.slice(LeftKeepPrefix.length);
+      if (id === tab || live.has(LockPrefix + id)) continue;
+      let left = null;
+      try {
+        left = JSON.parse(localStorage.getItem(key));
+      } catch (error) {
+        // not one of ours whole: dropped below
+      }
+      if (left && typeof left.data === "string" && KeepName.test(String(left.name))) {
+        const bytes = fromBase64(left.data);
+        await transact(Keeps, "readwrite", function (keeps) {
+          keeps.put({tab: id, name: String(left.name), bytes: bytes, time: Number(left.time) || Date.now()});
+        });
+      }
+      localStorage.removeItem(key);
+    }
+  }
+
   function watchLeaving() {
     window.addEventListener("beforeunload", function (event) {
       if (!unsaved()) return;
       event.preventDefault();
       event.returnValue = "";
     });
-    window.addEventListener("pagehide", keepNow);
+    window.addEventListener("pagehide", keepAsLeaving);
     document.addEventListener("visibilitychange", function () {
       if (document.visibilityState === "hidden") keepNow();
     });
@@ -595,6 +670,7 @@
         note("The pictures an earlier version of this page kept could not be read: " + error);
       });
       await refresh();
+      await takeLeftKeeps().catch(function () {});
       await placeEndedKeeps();
     } catch (error) {
       note("pho/ starts as this tab has it: the browser's storage answered " + error);

@@ -4,7 +4,8 @@
 // opened again says which rescue picture holds it, and the browser's
 // storage has that picture with the stroke. A tab still open keeps its
 // picture to itself; a page left at once after a stroke keeps it as it
-// goes; an orderly end keeps it once, as the rescue. Leaving asks while a
+// goes, even when the browser's storage has not taken it by then; an
+// orderly end keeps it once, as the rescue. Leaving asks while a
 // change is unsaved, and not after a save.
 import assert from "node:assert/strict";
 import { test } from "node:test";
@@ -189,6 +190,38 @@ test("an orderly end keeps the changed picture once, as the rescue, and takes th
   assert.deepEqual((await farbix.storedPictures(page)).map(({ name }) => name), ["rescue01.bmp"],
                    "nothing given back a second time");
   assert.ok(!(await page.evaluate(() => window.farbixNotes.some((text) => /earlier visit/.test(text)))));
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test("a page that goes before the browser's storage has taken its keep file leaves a copy the next start takes",
+     { skip }, async () => {
+  const context = await newContext();
+  // The first page's writes of keep records never finish, as when the
+  // page ends before the storage has taken them.
+  await context.addInitScript(() => {
+    if (sessionStorage.getItem("keeps-lost") !== "yes") return;
+    const transaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function (names, mode) {
+      if (names === "keeps" && mode === "readwrite") return { objectStore: () => ({ put() {}, delete() {} }) };
+      return transaction.apply(this, arguments);
+    };
+  });
+  let page = await farbix.openPage(context, site.server.url + "index.html?program=plot");
+  await page.evaluate(() => sessionStorage.setItem("keeps-lost", "yes"));
+  await page.goto(site.server.url + "index.html");
+  await farbix.startEditor(page);
+  await farbix.drag(page, [120, 100], [200, 100]);
+  page.on("dialog", (dialog) => dialog.accept());
+  await page.close({ runBeforeUnload: true });
+
+  page = await editor(context);
+  await farbix.waitNote(page, /back as pho\/rescue01\.bmp/);
+  await page.waitForFunction(async () => (await window.farbix.pictures()).length > 0);
+  const stored = await farbix.storedPictures(page);
+  assert.equal(farbix.bmpPixel(stored[0].bytes, 160, 100), 46, "the stroke, from the copy left as the page went");
+  assert.equal(await page.evaluate(() => Object.keys(localStorage).filter((key) => /keep/.test(key)).length), 0,
+               "the copy is taken away once given back");
   assert.deepEqual(page.errors, []);
   await context.close();
 });
