@@ -14,7 +14,8 @@
 // keep files of tabs whose lock is free (their runs ended without removing
 // them) are put into the state directory, where paint turns them into
 // rescue pictures in pho/; once such a picture is stored, the old record
-// goes.
+// goes. A page that goes while its last keep write is under way leaves a
+// copy in localStorage, which the next start takes as that tab's record.
 (function () {
   "use strict";
   const Directory = "/pho";
