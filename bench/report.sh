@@ -5,7 +5,9 @@
 #     three-buffer select, the window host's frame conversion, LoadBmp and
 #     SaveBmp against plain buffered reads and writes of the same bytes, the
 #     write into a new file renamed over the old, the undo history's memory
-#     for 100 steps and the time of one undo);
+#     for 100 steps and the time of one undo; the keep file's poll and
+#     write, and the pass that ends a whole-picture step and writes the
+#     keep file);
 #   - the converters against ImageMagick and their batch form against a C
 #     floor (bench/convert_bench.sh);
 #   - dat2bmp's whole run without a display against one read and one write
@@ -37,7 +39,7 @@ else
     convert_runs=30 window_runs=5 window_seconds=5 moves=40 headless_runs=300
 fi
 
-for b in compose frame bmp undo; do
+for b in compose frame bmp undo keep; do
     if [ -x "$build/${b}_bench" ]; then
         echo "running ${b}_bench" >&2
         "$build/${b}_bench" "${bench_args[@]}" --benchmark_out="$work/$b.json" \
@@ -170,6 +172,21 @@ for name, label in (("BM_UndoWholePictureChange", "one undo of a whole-picture c
                      "<= 1/4 frame (3.6 ms)", met(undo[name] <= quarter)))
     else:
         rows.append((label, "not measured", "", "", "<= 1/4 frame (3.6 ms)", "-"))
+
+# The keep file: its poll at every present and wait, its write, and the
+# worst pass it can fall in (a whole-picture step's end and the write).
+keep = bench("keep.json")
+for name, label, goal, limit in (
+        ("BM_KeepPollUnchanged", "keep poll, nothing changed", "<= 1/100 frame (0.14 ms)", FRAME_MS * 10),
+        ("BM_KeepPollDuringStroke", "keep poll during a stroke", "<= 1/100 frame (0.14 ms)", FRAME_MS * 10),
+        ("BM_KeepWrite", "the keep write (whole picture)", "<= 1/4 frame (3.6 ms)", quarter),
+        ("BM_EndOfStepAndKeepWrite", "end of a whole-picture step + the keep write", f"<= 1 frame ({FRAME_MS:.1f} ms)",
+         FRAME_MS * 1000)):
+    if name in keep:
+        rows.append((label, us(keep[name]), f"{FRAME_MS:.1f} ms frame", f"{keep[name] / (FRAME_MS * 1000):.3f} frames",
+                     goal, met(keep[name] <= limit)))
+    else:
+        rows.append((label, "not measured", "", "", goal, "-"))
 
 # The converters: bench/convert_bench.sh prints its rows whole, tab-separated
 # after "row", and what the reader should know after "note".
@@ -342,6 +359,9 @@ print("- Undo history: bench/undo_bench.cpp builds 100 steps over a picture of n
 print("  bytes the allocator handed out for them (MB of 10^6 bytes, the kept copy of the picture")
 print("  included); the undo and the step's end are timed on a step that changed every pixel and")
 print("  every colour, as opening a picture does.")
+print("- Keep file: bench/keep_bench.cpp in a scratch state directory; the write is timed after one")
+print("  pixel changed (the compare, the copy and the whole write replacing the last keep file), and")
+print("  the worst pass after a change of every pixel and colour: the step's end, then the write.")
 print("- Converters: bench/convert_bench.sh, whole processes started directly by bench/pair_run.c")
 print("  (the commands of a measure take turns round after round, no shell in between), median wall")
 print("  times: one 320 x 200 picture with piped answers beside ImageMagick (convert-im6.q16) doing")

@@ -48,6 +48,9 @@ xvfb_start || exit 1
 mkdir "$scratch/run"
 cp -r "$source_dir/dat" "$scratch/run/dat"
 cd "$scratch/run" || exit 1
+# paint's keep file and any rescue stay in the scratch directory, never in
+# the real state directory.
+export XDG_STATE_HOME="$scratch/state"
 : >"$out/start_floor.txt"
 : >"$out/start_paint.txt"
 : >"$out/moving_floor.txt"

@@ -58,7 +58,7 @@ void MarkDocument(DocumentMark mark) {
     if (mark == MarkOnFile) document.marksOnFile++;
 }
 
-uint64_t DocumentChanges() { return PictureWrites + document.marksOnFile; }
+uint64_t DocumentMarksOnFile() { return document.marksOnFile; }
 
 bool DocumentChangedSince(DocumentMark mark) {
     const DocumentSnapshot& kept = document.marks[mark];

@@ -62,10 +62,10 @@ void MarkDocument(DocumentMark mark);
 bool DocumentChangedSince(DocumentMark mark);
 // The mark's state (empty before it was taken).
 const DocumentSnapshot& DocumentAtMark(DocumentMark mark);
-// Grows with every write to the picture and every mark of the picture on
-// file: equal numbers at two polls, with equal DocumentColours, mean that
-// nothing a mark compares can have changed between them.
-uint64_t DocumentChanges();
+// The marks of the picture on file taken so far: with PictureWrites
+// (canvas/picture.h) and the colours, a poll tells at a glance whether
+// anything a mark compares may have changed since the last poll.
+uint64_t DocumentMarksOnFile();
 // Forgets one mark.
 void ForgetDocumentMark(DocumentMark mark);
 

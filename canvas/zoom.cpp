@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "canvas/document.h"
 #include "canvas/picture.h"
 #include "devices/files.h"
 #include "devices/pc.h"
@@ -23,7 +24,7 @@ const ZoomRegion* ZoomRegionFor(uint16_t factor) {
 // View points are taken in 32 bits so a region past the picture's right or
 // bottom edge reads 0 there and writes nothing, instead of wrapping round.
 static bool InsidePicture(uint32_t y, uint32_t x) {
-    return ViewOrigin.x + x < uint32_t(VesaWidth) && ViewOrigin.y + y < uint32_t(VesaHeight);
+    return ViewOrigin.x + x < PictureWidth && ViewOrigin.y + y < PictureHeight;
 }
 
 static uint8_t SampleViewPixel(uint32_t y, uint32_t x) {

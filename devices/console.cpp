@@ -58,6 +58,13 @@ static void RestoreTerminal() {
 
 // A signal that ends the program: the terminal as it was, no temporary file
 // of a write left behind, then the signal's own ending.
+// The signals whose default action ends the program without a core file,
+// which a person or a script sends to end it: the tools stop on them, paint
+// notes them and ends in order. (SIGPIPE is ignored from the start,
+// PrepareProgram: a write into a closed pipe fails with EPIPE instead.)
+static const int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+constexpr int EndingSignalCount = int(sizeof EndingSignals / sizeof EndingSignals[0]);
+
 static void StopOnSignal(int signalNumber) {
     RestoreTerminal();
     RemoveNotedTempFile();
@@ -84,7 +91,7 @@ void ConsoleStopOnSignals() {
     if (console.handlersInstalled) return;
     console.handlersInstalled = true;
     std::atexit(ConsoleRestore);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(signalNumber, StopOnSignal);
+    for (int signalNumber : EndingSignals) std::signal(signalNumber, StopOnSignal);
     std::signal(SIGTSTP, SuspendOnSignal);
 }
 
@@ -97,9 +104,9 @@ static void NoteSignal(int signalNumber) {
 
 void ConsoleNoteSignals() {
     // A signal ignored from the start (nohup, a background job) stays ignored.
-    const int noted[] = {SIGINT, SIGTERM, SIGHUP};
-    bool ignored[3] = {};
-    for (int i = 0; i < 3; i++) {
+    const int* noted = EndingSignals;
+    bool ignored[EndingSignalCount] = {};
+    for (int i = 0; i < EndingSignalCount; i++) {
         struct sigaction now = {};
         ignored[i] = sigaction(noted[i], nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
     }
@@ -110,7 +117,7 @@ void ConsoleNoteSignals() {
     noting.sa_handler = NoteSignal;
     noting.sa_flags = SA_RESTART;
     sigemptyset(&noting.sa_mask);
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < EndingSignalCount; i++) {
         if (ignored[i])
             std::signal(noted[i], SIG_IGN);
         else
@@ -164,9 +171,29 @@ void ConsoleNormalAttribute() {
     console.colourShown = false;
 }
 
+// The errno of the first write to standard output that failed, or 0.
+static int outputError = 0;
+
 void ConsoleWrite(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    errno = 0;
+    if ((std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) &&
+        outputError == 0)
+        outputError = errno ? errno : EIO;
+}
+
+int ConsoleFinishOutput(int code) {
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && outputError == 0) outputError = errno ? errno : EIO;
+    if (outputError == 0) return code;
+#ifdef __EMSCRIPTEN__
+    const char* program = "farbix";
+#else
+    const char* program = program_invocation_short_name;
+#endif
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program, std::strerror(outputError));
+    std::fflush(stderr);
+    outputError = 0;
+    return code == 0 ? 1 : code;
 }
 
 void ConsoleWriteLine(const std::string& text) { ConsoleWrite(text + "\n"); }

@@ -13,8 +13,8 @@ enum : int { TextRed = 4, TextLightGrey = 7, TextLightBlue = 9 };
 // Until it is called, read-key and line input wait for the window's keys.
 // Under the programs' host it also calls ConsoleStopOnSignals.
 void ConsoleTakeInput();
-// The tools' signal handling: SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE
-// restore the terminal, remove the temporary file of a write in progress
+// The tools' signal handling: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGUSR2 and SIGALRM restore the terminal, remove the temporary file of a write in progress
 // (RemoveNotedTempFile) and then end the program as the signal does;
 // Ctrl+Z gives the terminal back while stopped. Installed once; the
 // terminal is also restored at exit.
@@ -27,6 +27,12 @@ void ConsoleNormalAttribute();        // back to the terminal's own colours
 void ConsoleWrite(const std::string& text);
 void ConsoleWriteLine(const std::string& text = "");
 void ConsoleClearScreen();            // clears a terminal, else nothing
+
+// The end of a program's output, before it exits with the code: standard
+// output is flushed, and when any of it could not be written (a full disk,
+// a closed pipe) one line on standard error says so and the code 0 becomes
+// 1; another code stays.
+int ConsoleFinishOutput(int code);
 
 // True when a key waits (in the keyboard buffer, or typed on standard input).
 bool ConsoleKeyPressed();
@@ -43,7 +49,7 @@ std::string ConsoleReadLine();
 // Sleeps about the given milliseconds (the run time's delay).
 void Delay(int milliseconds);
 
-// SIGINT, SIGTERM and SIGHUP only noted, for a program that must end in
+// The same signals as ConsoleStopOnSignals only noted, for a program that must end in
 // order (paint keeps its unsaved picture): the host's next poll ends the
 // program through ExitOnSignal. Without it (the tools) those signals stop
 // the program at once, the terminal restored. A signal that is ignored

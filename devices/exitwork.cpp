@@ -3,17 +3,17 @@
 #include "devices/console.h"
 #include "devices/host.h"
 
-static void (*exitWork)() = nullptr;
+static bool (*exitWork)() = nullptr;
 static void (*pollWork)() = nullptr;
 
 void SetPollWork(void (*work)()) { pollWork = work; }
 
-void SetExitWork(void (*work)()) { exitWork = work; }
+void SetExitWork(bool (*work)()) { exitWork = work; }
 
-void RunExitWork() {
-    void (*work)() = exitWork;
+bool RunExitWork() {
+    bool (*work)() = exitWork;
     exitWork = nullptr;
-    if (work) work();
+    return work ? work() : true;
 }
 
 void EndOnNotedSignal() {

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <new>
 #include <string>
@@ -138,6 +140,7 @@ void PrepareProgram() {
         }
     }
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 FILE* DosOpenRead(const std::string& dosName) {
@@ -347,6 +350,43 @@ static int LinkUnnamed(const WholeFile& out) {
     return EEXIST;
 }
 
+// Marks a named temporary file as held by a running program, for as long as
+// it is open: a lock that ends with the descriptor, and so with the program
+// however it ends.
+static void HoldTempFile(int fd) {
+#ifndef __EMSCRIPTEN__
+    flock(fd, LOCK_EX | LOCK_NB);
+#else
+    (void)fd;
+#endif
+}
+
+void RemoveLeftoverTempFiles(const std::string& directory, const char* prefix) {
+#ifndef __EMSCRIPTEN__
+    // A file younger than this may be one whose writer has not locked it yet.
+    constexpr time_t Settled = 2;
+    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+    if (!listing) return;
+    const std::string folder = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+    const size_t prefixLength = std::strlen(prefix);
+    while (const dirent* entry = readdir(listing)) {
+        if (std::strncmp(entry->d_name, prefix, prefixLength) != 0) continue;
+        const std::string path = folder + entry->d_name;
+        int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info;
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_mtime + Settled <= time(nullptr) &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(path.c_str());
+        close(fd);
+    }
+    closedir(listing);
+#else
+    (void)directory;
+    (void)prefix;
+#endif
+}
+
 int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tempPrefix,
                    bool mayReplace, uint64_t bytes) {
     out = WholeFile{};
@@ -358,7 +398,17 @@ int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tem
     mode_t keep = 0666;
     struct stat existing;
     if (!mayReplace && lstat(linuxPath.c_str(), &existing) == 0) return EEXIST;
-    const bool exists = stat(linuxPath.c_str(), &existing) == 0;
+    // A symbolic link is kept: the file it leads to is written, whole, by a
+    // temporary file in that file's own directory. One that leads nowhere
+    // (or round in a loop) is refused, as is one that leads to a directory.
+    std::string path = linuxPath;
+    if (lstat(linuxPath.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+        char* resolved = realpath(linuxPath.c_str(), nullptr);
+        if (!resolved) return errno;
+        path = resolved;
+        std::free(resolved);
+    }
+    const bool exists = stat(path.c_str(), &existing) == 0;
     if (exists) {
         if (S_ISDIR(existing.st_mode)) return EISDIR;
         if (!S_ISREG(existing.st_mode)) return EACCES;
@@ -367,8 +417,8 @@ int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tem
     } else if (errno != ENOENT) {
         return errno;
     }
-    out.target = linuxPath;
-    const std::string directory = DirectoryOf(linuxPath);
+    out.target = path;
+    const std::string directory = DirectoryOf(path);
 
     // A new name: an unnamed file, which leaves nothing behind when the
     // program ends half-way. It is linked in through /proc. (Its creation
@@ -388,6 +438,7 @@ int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tem
         SignalsHeld held;
         fd = mkstemp(name.data());
         if (fd < 0) return errno;
+        HoldTempFile(fd);
         NoteTempFile(name.data());
         out.temp = name.data();
     }
@@ -434,6 +485,34 @@ int EndWholeFile(WholeFile& out) {
     if (out.error != 0) unlink(out.temp.c_str());
     ForgetThisTempFile(out.temp);
     return out.error;
+}
+
+std::string QuotedName(const std::string& name) {
+    auto control = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+    if (std::none_of(name.begin(), name.end(), [&](char c) { return control(c); })) return name;
+    std::string quoted;
+    bool inQuotes = false;
+    for (unsigned char c : name) {
+        if (control(c)) {
+            if (inQuotes) quoted += '\'';
+            inQuotes = false;
+            char code[8];
+            if (c == '\n' || c == '\t' || c == '\r')
+                std::snprintf(code, sizeof code, "$'\\%c'", c == '\n' ? 'n' : c == '\t' ? 't' : 'r');
+            else
+                std::snprintf(code, sizeof code, "$'\\%03o'", c);
+            quoted += code;
+            continue;
+        }
+        if (!inQuotes) quoted += '\'';
+        inQuotes = true;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += char(c);
+    }
+    if (inQuotes) quoted += '\'';
+    return quoted;
 }
 
 // errno: run-time error number (0: the read or write error of the operation)

@@ -9,9 +9,10 @@
 
 // The first call of every program's main: each of the descriptors 0, 1 and
 // 2 that is closed is opened on /dev/null (so no file the program opens
-// later lands on standard input, output or error), and SIGXFSZ is ignored,
-// so a write beyond the file-size limit fails with EFBIG and takes the
-// program's path for a failed write instead of killing it.
+// later lands on standard input, output or error), and SIGXFSZ and SIGPIPE
+// are ignored, so a write beyond the file-size limit fails with EFBIG, and
+// one into a closed pipe with EPIPE, and takes the program's path for a
+// failed write instead of killing it.
 void PrepareProgram();
 
 // Maps a DOS name to a Linux path: "\" becomes "/", a drive letter names the
@@ -60,7 +61,10 @@ void CloseFilesLeftOpen();
 // a file, or where the file system cannot do that, goes to a new temporary
 // file "<prefix>XXXXXX" beside the target, renamed over it when complete.
 // On any failure nothing is left behind, and an earlier file of the
-// target's name stays exactly as it was.
+// target's name stays exactly as it was. A target that is a symbolic link
+// stays one: the file it leads to is replaced, by way of a temporary file
+// beside that file. A file with other hard links is split from them (the
+// name gets a new file; the other names keep the old one).
 struct WholeFile {
     FILE* file = nullptr;
     int error = 0;                   // the first failure, an errno value; 0 while all is well
@@ -74,8 +78,9 @@ struct WholeFile {
 
 // Checks the target and creates the file to write; 0, or the errno of the
 // refusal (nothing is then created):
-//   ENOENT  an empty name, or a directory that does not exist;
-//   EISDIR  a directory of the target's name;
+//   ENOENT  an empty name, a directory that does not exist, or a symbolic
+//           link that leads nowhere (ELOOP: round in a loop);
+//   EISDIR  a directory of the target's name, or a link that leads to one;
 //   EACCES  an existing target that is not a regular file, or has no write
 //           permission at all (a read-only file, refused also for root, as
 //           DOS refused it), or a directory that refuses a new file;
@@ -92,6 +97,12 @@ struct WholeFile {
 // A named temporary file is noted (NoteTempFile) until EndWholeFile.
 int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tempPrefix,
                    bool mayReplace = true, uint64_t bytes = 0);
+// A named temporary file is locked (flock) while its writer has it open.
+// RemoveLeftoverTempFiles removes the files of the directory whose names
+// begin with the prefix and that no running program holds so (those of a
+// writer that was killed), leaving alone any younger than 2 seconds.
+void RemoveLeftoverTempFiles(const std::string& directory, const char* prefix);
+
 // Writes bytes after a successful begin; a failure is kept in out.error and
 // makes the later writes do nothing.
 void PutWholeFile(WholeFile& out, const void* bytes, size_t count);
@@ -108,6 +119,12 @@ int EndWholeFile(WholeFile& out);
 void NoteTempFile(const char* path);
 void ForgetTempFile();
 void RemoveNotedTempFile();
+
+// A file name as the one-line messages show it: as it is when it holds no
+// control byte; else quoted as a shell reads it back, the printable runs in
+// single quotes and each control byte as $'\n' or $'\033' (a name with a
+// newline in it then stays on its line).
+std::string QuotedName(const std::string& name);
 
 // The run-time error number for an errno value (2, 3, 4, 5, 100, 101, 103).
 int RunErrorCode(int errnoValue, bool writing);

@@ -101,7 +101,9 @@ void HostPictureSaved(const char* linuxPath);
 int HostWaitForKey(int (*readInput)(int waitMilliseconds));
 
 // Ends the program with the exit code: the exit work runs, the terminal is
-// restored and the window closed. The scripted host runs the exit work and
+// restored and the window closed. When the exit work failed (a changed
+// picture that could not be kept) or standard output could not be written
+// (ConsoleFinishOutput), the code 0 becomes 1. The scripted host runs the exit work and
 // throws ProgramExit instead. Closing the window ends the program here with 0.
 [[noreturn]] void ExitProgram(int code);
 
@@ -112,11 +114,12 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds));
 [[noreturn]] void ExitOnSignal(int signalNumber);
 
 // The work that every end of the program does first (paint keeps an
-// unsaved picture there), or nullptr for none, the start value.
-// RunExitWork runs it and forgets it, so that it runs once even when it
-// is run ahead of ExitProgram or ends the program itself.
-void SetExitWork(void (*work)());
-void RunExitWork();
+// unsaved picture there), or nullptr for none, the start value; it gives
+// false when it failed. RunExitWork runs it and forgets it, so that it runs
+// once even when it is run ahead of ExitProgram or ends the program
+// itself; true when there was none or it did its work.
+void SetExitWork(bool (*work)());
+bool RunExitWork();
 
 // The work of every poll (paint keeps its picture there), or nullptr for
 // none, the start value: run by EndOnNotedSignal, so at every present and

@@ -122,8 +122,8 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
 }
 
 [[noreturn]] void ExitProgram(int code) {
-    RunExitWork();
-    throw ProgramExit{code};
+    const bool workDone = RunExitWork();
+    throw ProgramExit{workDone || code != 0 ? code : 1};
 }
 
 [[noreturn]] void ExitOnSignal(int signalNumber) {

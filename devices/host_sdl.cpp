@@ -6,6 +6,7 @@
 // program that never opens a window never loads a display library. Its
 // procedures are reached through the table Sdl below.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <time.h>
 
@@ -44,7 +45,7 @@ static const char* const SdlLibrary = "libSDL2-2.0.so.0";
     X(SetTextureScaleMode) X(UpdateTexture) X(SetRenderTarget) X(SetRenderDrawColor)               \
     X(RenderClear) X(RenderCopy) X(RenderPresent) X(GL_GetProcAddress) X(ShowCursor)               \
     X(StartTextInput) X(PumpEvents) X(PeepEvents) X(WaitEventTimeout) X(GetMouseState)             \
-    X(GetGlobalMouseState)
+    X(GetGlobalMouseState) X(GetWindowWMInfo)
 
 static struct {
 #define SDL_POINTER(name) decltype(&SDL_##name) name;
@@ -122,6 +123,61 @@ static void SleepMilliseconds(int milliseconds) {
 
 static void StopOnHeapOverflow() { RunError(203); }
 
+// --- the display lost --------------------------------------------------------
+
+// The end when the display goes away under the program (the X server ended
+// or restarted, the window's client killed, an ssh link dropped): as a
+// signal that ends it, the exit work keeps what it keeps and says so, after
+// one line naming the loss; then the program ends with exit code 1. Nothing
+// of the display is touched again: the host forgets its window and SDL
+// without closing them.
+[[noreturn]] static void EndOnLostDisplay(const char* what) {
+    host.videoUp = false;
+    host.displayNamed = false;
+    host.window = nullptr;
+    host.renderer = nullptr;
+    host.shown = false;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: the display was lost (%s)\n", host.title ? host.title : "farbix", what);
+    std::fflush(stderr);
+    RunExitWork();
+    ConsoleRestore();
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+// Xlib's handler of a broken connection, which must not return (Xlib ends
+// the program when it does).
+static int OnX11ConnectionLost(void*) { EndOnLostDisplay("X connection broken"); }
+
+// Puts OnX11ConnectionLost in place of Xlib's own handler (and of any SDL
+// set), in the libX11 that SDL has loaded.
+static void WatchX11Connection() {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    auto setHandler = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    if (setHandler) setHandler(OnX11ConnectionLost);
+    dlclose(x11);   // SDL still holds it
+}
+
+// True when SDL's quit came from a broken Wayland connection (SDL tells
+// that loss only by a quit): the display of the window has an error.
+static bool WaylandConnectionBroken() {
+    if (!host.window || std::strcmp(Sdl.GetCurrentVideoDriver(), "wayland") != 0) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (Sdl.GetWindowWMInfo(host.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+    void* wayland = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!wayland) return false;
+    using GetError = int (*)(void*);
+    auto getError = reinterpret_cast<GetError>(dlsym(wayland, "wl_display_get_error"));
+    const bool broken = getError && getError(info.info.wl.display) != 0;
+    dlclose(wayland);
+    return broken;
+}
+
 static bool Named(const char* variable) {
     const char* value = std::getenv(variable);
     return value && *value;
@@ -151,6 +207,7 @@ static void OpenDisplay() {
         if (Sdl.Init(SDL_INIT_VIDEO) == 0) {
             const char* driver = Sdl.GetCurrentVideoDriver();
             if (driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0)) {
+                if (std::strcmp(driver, "x11") == 0) WatchX11Connection();
                 host.videoUp = true;
                 Mouse.present = 1;
                 return;
@@ -512,7 +569,9 @@ static void TakeText(const char* text) {
 
 static void TakeEvent(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT: ExitProgram(0);
+        case SDL_QUIT:
+            if (WaylandConnectionBroken()) EndOnLostDisplay("Wayland connection broken");
+            ExitProgram(0);
         case SDL_KEYDOWN: TakeKeyPress(event.key); break;
         case SDL_TEXTINPUT: TakeText(event.text.text); break;
         case SDL_MOUSEMOTION: host.pointerMoved = true; break;
@@ -675,19 +734,21 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
 }
 
 // The exit work, then the terminal and the display given back.
-static void EndHost() {
-    RunExitWork();
+// False when the exit work failed.
+static bool EndHost() {
+    const bool workDone = RunExitWork();
     ConsoleRestore();
     if (host.videoUp) {
         CloseWindow();
         Sdl.Quit();
         host.videoUp = false;
     }
+    return workDone;
 }
 
 [[noreturn]] void ExitProgram(int code) {
-    EndHost();
-    std::exit(code);
+    const bool workDone = EndHost();
+    std::exit(ConsoleFinishOutput(workDone || code != 0 ? code : 1));
 }
 
 [[noreturn]] void ExitOnSignal(int signalNumber) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "canvas/document.h"
+#include "canvas/picture.h"
 #include "devices/files.h"
 #include "devices/host.h"
 #include "devices/pc.h"
@@ -27,6 +28,9 @@
 #include <emscripten.h>
 #define FARBIX_EXPORT EMSCRIPTEN_KEEPALIVE
 #else
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #define FARBIX_EXPORT
 #endif
 
@@ -46,10 +50,61 @@ static struct {
     bool pending;              // a change not yet kept was seen
     bool failureTold;          // a failed write was told on standard error
     uint64_t seenAt;           // host clock (ms) of the poll that first saw it
-    uint64_t seenChanges;      // DocumentChanges at the last poll
+    uint64_t seenWrites;       // PictureWrites at the last poll
+    uint64_t seenMarks;        // DocumentMarksOnFile at the last poll
     uint8_t seenTable[256][3]; // the colour table at the last poll
     Palette seenWorking;       // the WorkingPalette at the last poll
-} keep = {false, "", "", -1, false, false, false, 0, 0, {}, {}};
+} keep = {false, "", "", -1, false, false, false, 0, 0, 0, {}, {}};
+
+// Syncs a file, then the directory that holds its name, to the disk.
+static void SyncToDisk(const std::string& path) {
+    for (const std::string& name : {path, path.substr(0, path.rfind('/') + 1)}) {
+        const int descriptor = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) continue;
+        fsync(descriptor);
+        close(descriptor);
+    }
+}
+
+#ifndef __EMSCRIPTEN__
+// The keep file's way onto the disk itself (fsync of the file, then of its
+// directory, which holds the new name), so that a power cut finds it too.
+// A sync can take far longer than a frame, so one thread of its own does
+// it, asleep until a keep write hands it a path; only the latest path
+// counts. Never freed: it outlives the run's end without a destructor.
+struct KeepSyncer {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::string path;  // the file to sync next, empty while none waits
+};
+static KeepSyncer* syncer = nullptr;
+
+[[noreturn]] static void SyncKeptFiles() {
+    for (;;) {
+        std::unique_lock<std::mutex> held(syncer->lock);
+        syncer->wake.wait(held, [] { return !syncer->path.empty(); });
+        const std::string path = std::move(syncer->path);
+        syncer->path.clear();
+        held.unlock();
+        SyncToDisk(path);
+    }
+}
+
+static void SyncSoon(const std::string& path) {
+    if (!syncer) {
+        syncer = new KeepSyncer;
+        std::thread(SyncKeptFiles).detach();
+    }
+    {
+        std::lock_guard<std::mutex> held(syncer->lock);
+        syncer->path = path;
+    }
+    syncer->wake.notify_one();
+}
+#else
+// The browser's storage is the page's to keep.
+static void SyncSoon(const std::string&) {}
+#endif
 
 static bool EndsWith(const std::string& text, const char* end) {
     const size_t n = std::strlen(end);
@@ -106,7 +161,10 @@ static int WriteNewFile(const std::string& path, const std::vector<uint8_t>& byt
     WholeFile out;
     if (int error = BeginWholeFile(out, path, ".keepback.", false, bytes.size())) return error;
     PutWholeFile(out, bytes.data(), bytes.size());
-    return EndWholeFile(out);
+    const int error = EndWholeFile(out);
+    // On the disk before the keep file goes.
+    if (error == 0) SyncToDisk(path);
+    return error;
 }
 
 // Gives back one ended run's keep file as a rescue file; true when no keep
@@ -171,6 +229,21 @@ static void GiveBackEndedRuns() {
     }
 }
 
+// Takes the picture and colours as the last poll saw them; true when they
+// may have changed since. A new mark on file counts only while a keep file
+// stands (it may make the file needless); without one it needs nothing.
+static bool NoteChanges() {
+    const bool marked = keep.seenMarks != DocumentMarksOnFile();
+    const bool changed = keep.seenWrites != PictureWrites || (marked && keep.onDisk) ||
+                         std::memcmp(keep.seenTable, Video.dac, sizeof keep.seenTable) != 0 ||
+                         std::memcmp(keep.seenWorking, WorkingPalette, sizeof keep.seenWorking) != 0;
+    keep.seenWrites = PictureWrites;
+    keep.seenMarks = DocumentMarksOnFile();
+    std::memcpy(keep.seenTable, Video.dac, sizeof keep.seenTable);
+    std::memcpy(keep.seenWorking, WorkingPalette, sizeof keep.seenWorking);
+    return changed;
+}
+
 void StartKeeping() {
     ResetKeep();
     keep.dir = RescueStateDir();
@@ -194,9 +267,7 @@ void StartKeeping() {
         return;
     }
     keep.started = true;
-    keep.seenChanges = DocumentChanges();
-    std::memcpy(keep.seenTable, Video.dac, sizeof keep.seenTable);
-    std::memcpy(keep.seenWorking, WorkingPalette, sizeof keep.seenWorking);
+    NoteChanges();
 }
 
 // Writes the picture as the rescue would to this run's keep file.
@@ -236,20 +307,18 @@ static void KeepNow() {
         return;
     }
     keep.onDisk = true;
+    SyncSoon(OwnPath(".bmp"));
 }
 
 void KeepWithinSecond() {
     if (!keep.started || !DocumentExists()) return;
-    const uint64_t changes = DocumentChanges();
-    if (changes != keep.seenChanges || std::memcmp(keep.seenTable, Video.dac, sizeof keep.seenTable) != 0 ||
-        std::memcmp(keep.seenWorking, WorkingPalette, sizeof keep.seenWorking) != 0) {
-        keep.seenChanges = changes;
-        std::memcpy(keep.seenTable, Video.dac, sizeof keep.seenTable);
-        std::memcpy(keep.seenWorking, WorkingPalette, sizeof keep.seenWorking);
-        if (!keep.pending) {
-            keep.pending = true;
-            keep.seenAt = HostMilliseconds();
-        }
+    // Before the picture's first mark on file nothing is unsaved: the
+    // start-up's drawing is taken as seen.
+    const bool changed = NoteChanges();
+    if (DocumentAtMark(MarkOnFile).empty()) return;
+    if (changed && !keep.pending) {
+        keep.pending = true;
+        keep.seenAt = HostMilliseconds();
     }
     if (keep.pending && HostMilliseconds() - keep.seenAt >= KeepDelay) KeepNow();
 }
@@ -263,9 +332,10 @@ void StopKeeping() {
     ResetKeep();
 }
 
-void RescueAndStopKeeping() {
-    KeepUnsavedPicture();
+bool RescueAndStopKeeping() {
+    const bool kept = KeepUnsavedPicture();
     StopKeeping();
+    return kept;
 }
 
 void ResetKeep() {
@@ -275,7 +345,7 @@ void ResetKeep() {
     keep.name.clear();
     keep.lock = -1;
     keep.onDisk = keep.pending = keep.failureTold = false;
-    keep.seenAt = keep.seenChanges = 0;
+    keep.seenAt = keep.seenWrites = keep.seenMarks = 0;
     ForgetDocumentMark(MarkInKeepFile);
 }
 

@@ -26,9 +26,10 @@
 // first poll that saw it, so that it is on disk within a second.
 constexpr uint64_t KeepDelay = 900;
 
-// At the editor loop's start, after the first mark of the picture on file:
-// gives back the keep files of ended runs and takes this run's lock.
-// Nothing happens where no state directory can be named or made.
+// At paint's start, once the picture store exists: gives back the keep
+// files of ended runs and takes this run's lock. The keep file follows the
+// picture from the first mark of the picture on file (dialogs/rescue.h) on.
+// Nothing is kept where no state directory can be named or made.
 void StartKeeping();
 
 // One poll of the keeping, run at every present and every wait of paint:
@@ -41,8 +42,9 @@ void KeepWithinSecond();
 // (brought up to date) for the next start to give back.
 void StopKeeping();
 
-// paint's exit work: the rescue (KeepUnsavedPicture), then StopKeeping.
-void RescueAndStopKeeping();
+// paint's exit work: the rescue (KeepUnsavedPicture), then StopKeeping;
+// false when the rescue could not keep a changed picture.
+bool RescueAndStopKeeping();
 
 // This run's keep file (a Linux path), empty while it does not keep.
 std::string KeepFilePath();

@@ -44,6 +44,8 @@ static struct {
     uint16_t count;
 } FileList = {};
 
+void RemoveLeftoverSaves() { RemoveLeftoverTempFiles(DosPath(PictureDir()), BmpTempPrefix); }
+
 void ResetOpenDialog() {
     FileList.entries.reset();
     FileList.names.clear();
@@ -53,13 +55,16 @@ void ResetOpenDialog() {
 // The picture directory's entries as the directory search gives them: the
 // directory itself and its parent first, then every other entry (files,
 // subdirectories, hidden ones) by name without regard to case. A missing
-// directory gives none.
+// directory gives none. The temporary file of a save being written (or of
+// one that was killed) is not a picture to open and is never listed.
 static std::vector<std::string> SearchPictureDir() {
     std::vector<std::string> names;
     DIR* directory = opendir(DosPath(PictureDir()).c_str());
     if (!directory) return names;
+    const size_t tempPrefixLength = std::strlen(BmpTempPrefix);
     while (const dirent* entry = readdir(directory)) {
         std::string name = entry->d_name;
+        if (name.compare(0, tempPrefixLength, BmpTempPrefix) == 0) continue;
         if (name != "." && name != "..") names.push_back(name);
     }
     closedir(directory);
@@ -114,6 +119,9 @@ static const MessageLine MessageLines[] = {
 };
 
 void ShowFileMessage(int message) {
+    // The page covers the screen alone: what a dialog's pass drew into the
+    // CursorLayer before it (the name box's marker and the mouse cursor) goes.
+    std::memset(CursorLayer, 0, ScreenBytes);
     FillOverlayRect(0, 0, 319, 199, 54);
     for (const MessageLine& line : MessageLines)
         if (line.message == message) LetterIntoOverlay(line.x, line.y, line.colour, 54, line.text);
@@ -270,7 +278,7 @@ void LoadBmp(const std::string& name) {
         ClearPictureOutside(loaded.width, loaded.height);
         std::copy(loaded.palette, loaded.palette + 256, FilePalette);
         CopyColours(FilePalette, WorkingPalette);
-        DacWrite(FilePalette);
+        ApplyWorkingPalette();
         for (uint32_t k = 0; k < loaded.height; k++)
             PutPictureRow(loaded.height - 1 - k, loaded.rows + size_t(k) * loaded.rowBytes,
                           loaded.width);

@@ -26,9 +26,13 @@ enum : int {
     FileMessageUnwritable = 6,  // the save could not be made, or the name is refused
 };
 
-// Fills the OverlayLayer with colour 54, letters the message's lines, shows
-// one frame and waits (sleeping) until a key waits; the key stays waiting.
+// Empties the CursorLayer, fills the OverlayLayer with colour 54, letters
+// the message's lines, shows one frame and waits (sleeping) until a key waits; the key stays waiting.
 void ShowFileMessage(int message);
+
+// Removes the temporary files of saves into the picture directory that no
+// running program writes any more (a save that was killed), at the start.
+void RemoveLeftoverSaves();
 
 // Frees the file list of an interrupted run.
 void ResetOpenDialog();

@@ -39,10 +39,12 @@ std::string RescueStateDir() {
 }
 
 // Makes every missing directory of the path (private to the user, as the
-// state directory is meant to be).
-void MakeDirectories(const std::string& path) {
+// state directory is meant to be): 0, or the errno of the first mkdir that
+// failed for another reason than an existing entry.
+int MakeDirectories(const std::string& path) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0700);
+        if (mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    return 0;
 }
 
 static std::string RescueName(int number) {
@@ -73,14 +75,17 @@ std::string WriteRescueFile(const RescueWriter& write, int& error, std::string& 
         [](const std::string& name) { return DosCreatePath(PictureDir() + name); }, write, error);
     stateDir = RescueStateDir();
     if (path.empty() && !stateDir.empty()) {
-        MakeDirectories(stateDir);
+        // The directory that could not be made is the reason the state
+        // directory takes nothing, not the missing file that follows from it.
+        const int made = MakeDirectories(stateDir);
         path = WriteUnderFreeName([&](const std::string& name) { return stateDir + name; }, write, error);
+        if (path.empty() && made != 0 && error == ENOENT) error = made;
     }
     return path;
 }
 
-void KeepUnsavedPicture() {
-    if (!PictureUnsaved()) return;
+bool KeepUnsavedPicture() {
+    if (!PictureUnsaved()) return true;
     int error = 0;
     std::string stateDir;
     const std::string path = WriteRescueFile(
@@ -88,13 +93,14 @@ void KeepUnsavedPicture() {
         stateDir);
     std::fflush(stdout);
     if (!path.empty()) {
-        std::fprintf(stderr, "paint: unsaved picture kept in %s\n", path.c_str());
+        std::fprintf(stderr, "paint: unsaved picture kept in %s\n", QuotedName(path).c_str());
         // What is on file now includes the rescued picture.
         MarkPictureKept();
     } else {
         std::fprintf(stderr, "paint: unsaved picture lost: no rescue file could be written in %s%s%s (%s)\n",
-                     DosPath(PictureDir()).c_str(), stateDir.empty() ? "" : " or ", stateDir.c_str(),
-                     std::strerror(error));
+                     QuotedName(DosPath(PictureDir())).c_str(), stateDir.empty() ? "" : " or ",
+                     QuotedName(stateDir).c_str(), std::strerror(error));
     }
     std::fflush(stderr);
+    return !path.empty();
 }

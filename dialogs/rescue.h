@@ -25,16 +25,19 @@ bool PictureUnsaved();
 // WorkingPalette differ from the last mark (never before the first mark,
 // nor once the picture store is freed), writes the rescue file and names
 // it in one line on standard error ("paint: unsaved picture kept in
-// pho/rescue01.bmp"), or says in one line that it could not.
-void KeepUnsavedPicture();
+// pho/rescue01.bmp"), or says in one line that it could not, with the
+// errno of the step that failed. False when a changed picture could not be
+// kept (paint then ends with exit code 1 where it would end with 0).
+bool KeepUnsavedPicture();
 
 // The state directory's folder ($XDG_STATE_HOME/farbix/ for an absolute
 // XDG_STATE_HOME, else $HOME/.local/state/farbix/), ending in "/"; empty
 // when neither names an absolute directory.
 std::string RescueStateDir();
 // Makes every missing directory of the path (private to the user, as the
-// state directory is meant to be).
-void MakeDirectories(const std::string& path);
+// state directory is meant to be): 0, or the errno of the first mkdir that
+// failed for another reason than an existing entry.
+int MakeDirectories(const std::string& path);
 
 // Writes one file to a Linux path, never over anything standing there
 // (EEXIST then); 0 or the errno of the failure.

@@ -46,7 +46,14 @@ constexpr uint16_t ToolbarCursorSlot = 7;
         ExitProgram(0);
     }
     ConsoleWriteLine("- Mouse = OK ");
+    RemoveLeftoverSaves();
     StartUp(40);
+    // The unsaved pictures of earlier runs are given back first, and from
+    // here the run holds its keep file's lock; the keep file follows the
+    // picture once it is first marked as on file, below.
+    StartKeeping();
+    SetPollWork(KeepWithinSecond);
+    SetExitWork(RescueAndStopKeeping);
     ShowStartPicture();
 
     ColourScroll = 0;
@@ -80,16 +87,13 @@ constexpr uint16_t ToolbarCursorSlot = 7;
     // From here every end of the program keeps a changed picture, and while
     // the program runs the keep file holds it, at most a second behind.
     MarkPictureKept();
-    StartKeeping();
-    SetPollWork(KeepWithinSecond);
-    SetExitWork(RescueAndStopKeeping);
 
     while (RunEditorPass()) {
     }
     SetPollWork(nullptr);
-    RunExitWork();  // while the picture store still holds the picture
+    const bool kept = RunExitWork();  // while the picture store still holds the picture
     ShutDown();
-    ExitProgram(0);
+    ExitProgram(kept ? 0 : 1);
 }
 
 void HidePanels(uint8_t drawEnabled) {

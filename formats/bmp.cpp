@@ -146,7 +146,7 @@ int WriteBmpFile(const std::string& linuxPath, uint32_t width, uint32_t height,
     if (!BmpSizeFits(width, height)) return EFBIG;
     WholeFile out;
     uint32_t padding = BmpRowPadding(width);
-    int error = BeginWholeFile(out, linuxPath, ".bmpsave.", mayReplace,
+    int error = BeginWholeFile(out, linuxPath, BmpTempPrefix, mayReplace,
                                BmpPixelOffset + uint64_t(width + padding) * height);
     if (error != 0) return error;
 

@@ -58,6 +58,8 @@ constexpr int BmpHeaderBytes = 54;
 constexpr int BmpPaletteBytes = 1024;
 constexpr int BmpPixelOffset = 1078;
 constexpr uint16_t BmpSignature = 0x4D42;
+// The start of the name of a BMP file being written beside the one it replaces.
+constexpr const char* BmpTempPrefix = ".bmpsave.";
 
 // The header's 54 little-endian bytes, to and from the record. `bytes` must
 // hold at least BmpHeaderBytes bytes.

@@ -52,6 +52,9 @@ int ReadDatFrom(FILE* file, DatPicture& picture) {
     // short while reading anyway; say so before reserving room for them.
     long long held = DatPixelBytesHeld(file);
     if (held >= 0 && uint64_t(held) < count) return FileCutShort;
+    // Whatever the file holds (a sparse file holds any size on a few
+    // blocks), no program takes more pixels than the largest picture.
+    if (count > DatLargestPixels) return FileTooLarge;
     // Where the size cannot be told, the pixels grow with what arrives.
     constexpr uint64_t Chunk = 1 << 20;
     picture.pixels.clear();

@@ -23,6 +23,9 @@
 #include "devices/files.h"
 
 constexpr int DatHeaderBytes = 4;
+// The most pixels a reader takes: those of the largest square picture any
+// reader takes (formats/image.h), 256 MiB; 65536 x 65536 would be 4 GiB.
+constexpr uint64_t DatLargestPixels = uint64_t(16384) * 16384;
 
 struct DatPicture {
     uint16_t maxX, maxY;          // highest column and row index
@@ -48,13 +51,15 @@ bool FileExists(const std::string& dosName);
 
 // Reads the header and every pixel from the file's position: 0, or what
 // failed (formats/fileio.h): FileCutShort for a file shorter than its
-// header says, ENOMEM when there is no room for the pixels, the errno of a
+// header says, FileTooLarge for more than DatLargestPixels (before anything
+// is allocated, whatever the file's size), ENOMEM when there is no room for the pixels, the errno of a
 // failed read. Bytes after the last pixel are not read.
 int ReadDatFrom(FILE* file, DatPicture& picture);
 
 // ReadDatFrom on the named file, which stays closed: a file shorter than
 // its header says ends the program with run-time error 100, one that cannot
-// be opened with the error of its open, no room with 203.
+// be opened with the error of its open, no room or a picture too large
+// with 203.
 void ReadDat(const std::string& dosName, DatPicture& picture);
 
 // Creates (or replaces) the file at the Linux path with header and pixels,

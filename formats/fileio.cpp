@@ -11,7 +11,11 @@ int ReadFileBytes(FILE* file, void* buffer, size_t count) {
     return errno ? errno : EIO;
 }
 
-int ReadStopCode(int result) { return result == FileCutShort ? 100 : RunErrorCode(result, false); }
+int ReadStopCode(int result) {
+    if (result == FileCutShort) return 100;
+    if (result == FileTooLarge) return 203;
+    return RunErrorCode(result, false);
+}
 
 void StopOnReadFailure(int result) {
     if (result != 0) RunError(ReadStopCode(result));

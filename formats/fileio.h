@@ -14,15 +14,19 @@
 
 // A returning reader gives 0 when it read what it was asked for, the errno
 // value of the call that failed (ENOMEM where there is no room for the
-// pixels), or FileCutShort when the file ends before the bytes it needs.
+// pixels), FileCutShort when the file ends before the bytes it needs, or
+// FileTooLarge for a header whose picture is larger than any the reader
+// takes, refused before anything is allocated.
 constexpr int FileCutShort = -1;
+constexpr int FileTooLarge = -2;
 
 // Reads count bytes at the file's position: 0, FileCutShort at the end of
 // the file, or the errno of the failed read.
 int ReadFileBytes(FILE* file, void* buffer, size_t count);
 
 // The run-time error number a stopping reader ends with for a result:
-// 100 for a file cut short, else RunErrorCode(result, false).
+// 100 for a file cut short, 203 (no room) for a picture too large, else
+// RunErrorCode(result, false).
 int ReadStopCode(int result);
 
 // Ends the program with ReadStopCode(result) unless the result is 0.

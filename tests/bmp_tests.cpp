@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -474,13 +475,64 @@ TEST_F(BmpTest, ANewFileTakesTheUmasksPermissionsAndLeavesNothingElse) {
     EXPECT_EQ(entries, 1);   // no temporary file beside it
 }
 
-TEST_F(BmpTest, ALinkToNothingUnderTheTargetsNameIsReplacedByTheFile) {
-    // The name does not stat, yet it is taken: the file comes in by rename.
-    ASSERT_EQ(symlink("nowhere/at/all", "dangling.bmp"), 0);
+// A save over a symbolic link writes the file it leads to, whole, by a
+// temporary file in that file's directory, and the link stays; a link that
+// leads nowhere or to a directory is refused and stays as it was. A file
+// with a second hard link is split from it: the name gets the new picture.
+TEST_F(BmpTest, ASaveThroughALinkWritesWhatItLeadsTo) {
     const uint8_t pixels[2] = {7, 8};
-    ASSERT_EQ(WriteBmpFile("dangling.bmp", 2, 1, nullptr, pixels, 2, false), 0);
-    struct stat st;
-    ASSERT_EQ(lstat("dangling.bmp", &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(dir.Read("dangling.bmp").size(), 1078u + 4);
+    const size_t whole = 1078u + 4;
+    std::filesystem::create_directories("art/deep");
+    const struct {
+        const char* what;
+        std::function<void()> make;  // makes "link.bmp"
+        int result;
+        const char* written;         // the file that holds the picture after it, or nullptr
+        const char* kept;            // a file that keeps "old" after it, or nullptr
+    } cases[] = {
+        {"a link to a file in another directory",
+         [&] {
+             dir.Write("art/deep/target.bmp", "old");
+             symlink("art/deep/target.bmp", "link.bmp");
+         },
+         0, "art/deep/target.bmp", nullptr},
+        {"a link to a link to a file",
+         [&] {
+             dir.Write("art/deep/target.bmp", "old");
+             symlink("art/deep/target.bmp", "middle.bmp");
+             symlink("middle.bmp", "link.bmp");
+         },
+         0, "art/deep/target.bmp", nullptr},
+        {"a link that leads nowhere", [] { symlink("nowhere/at/all", "link.bmp"); }, ENOENT, nullptr, nullptr},
+        {"a link in a loop", [] { symlink("link.bmp", "link.bmp"); }, ELOOP, nullptr, nullptr},
+        {"a link to a directory", [] { symlink("art", "link.bmp"); }, EISDIR, nullptr, nullptr},
+        {"a second hard link",
+         [&] {
+             dir.Write("art/deep/target.bmp", "old");
+             link("art/deep/target.bmp", "link.bmp");
+         },
+         0, "link.bmp", "art/deep/target.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"link.bmp", "middle.bmp", "art/deep/target.bmp"}) unlink(name);
+        c.make();
+        struct stat before;
+        ASSERT_EQ(lstat("link.bmp", &before), 0);
+        EXPECT_EQ(WriteBmpFile("link.bmp", 2, 1, nullptr, pixels, 2, false), c.result);
+        struct stat after;
+        ASSERT_EQ(lstat("link.bmp", &after), 0);
+        EXPECT_EQ(S_ISLNK(after.st_mode), S_ISLNK(before.st_mode)) << "a link stays a link";
+        if (c.written) {
+            EXPECT_EQ(dir.Read(c.written).size(), whole);
+        }
+        if (c.kept) {
+            EXPECT_EQ(dir.Read(c.kept), "old");
+        }
+        int others = 0;
+        for (const char* folder : {".", "art", "art/deep"})
+            for (auto& e : std::filesystem::directory_iterator(folder))
+                others += e.path().filename().string().find("save") != std::string::npos;
+        EXPECT_EQ(others, 0) << "no temporary file";
+    }
 }

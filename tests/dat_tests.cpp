@@ -236,18 +236,20 @@ TEST_F(DatTest, AFailedWriteLeavesTheEarlierFileAndNoPartialFile) {
 // comes back and the program goes on; a pipe (no size to tell) too.
 TEST_F(DatTest, TheReturningFormsGiveWhatFailedAndGoOn) {
     const std::string whole = DatHeader(2, 1) + TestPixels(2, 1);
-    // what                      bytes                               result
+    // A pipe cannot tell a header's promise from the file's size, so a
+    // header larger than any picture taken is refused as that there.
+    // what                      bytes                               result        piped
     const struct {
         const char* what;
         std::string bytes;
-        int result;
+        int result, pipedResult;
     } cases[] = {
-        {"empty file", "", FileCutShort},
-        {"half a header", std::string("\x01\x00", 2), FileCutShort},
-        {"one pixel missing", whole.substr(0, whole.size() - 1), FileCutShort},
-        {"header of 65536 x 65536", DatHeader(65535, 65535) + "abc", FileCutShort},
-        {"whole picture", whole, 0},
-        {"bytes after the pixels", whole + "tail", 0},
+        {"empty file", "", FileCutShort, FileCutShort},
+        {"half a header", std::string("\x01\x00", 2), FileCutShort, FileCutShort},
+        {"one pixel missing", whole.substr(0, whole.size() - 1), FileCutShort, FileCutShort},
+        {"header of 65536 x 65536", DatHeader(65535, 65535) + "abc", FileCutShort, FileTooLarge},
+        {"whole picture", whole, 0, 0},
+        {"bytes after the pixels", whole + "tail", 0, 0},
     };
     for (const auto& c : cases) {
         for (bool piped : {false, true}) {
@@ -256,7 +258,7 @@ TEST_F(DatTest, TheReturningFormsGiveWhatFailedAndGoOn) {
             FILE* file = piped ? popen("cat in.dat", "r") : std::fopen("in.dat", "rb");
             ASSERT_NE(file, nullptr);
             DatPicture picture;
-            EXPECT_EQ(ReadDatFrom(file, picture), c.result);
+            EXPECT_EQ(ReadDatFrom(file, picture), piped ? c.pipedResult : c.result);
             if (c.result == 0) {
                 EXPECT_EQ(picture.maxX, 2);
                 EXPECT_EQ(picture.maxY, 1);

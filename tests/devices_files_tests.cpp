@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <csignal>
 #include <filesystem>
 
@@ -157,6 +159,7 @@ TEST_F(FilesTest, PrepareProgramPutsNullOnClosedStandardDescriptorsAndIgnoresThe
             close(ends[0]);
             close(ends[1]);
             std::signal(SIGXFSZ, SIG_DFL);
+            std::signal(SIGPIPE, SIG_DFL);
             PrepareProgram();
             int wrong = 0;
             for (int fd = 0; fd <= 2; fd++) {
@@ -176,6 +179,8 @@ TEST_F(FilesTest, PrepareProgramPutsNullOnClosedStandardDescriptorsAndIgnoresThe
             struct sigaction action;
             sigaction(SIGXFSZ, nullptr, &action);
             if (action.sa_handler != SIG_IGN) wrong |= 128;
+            sigaction(SIGPIPE, nullptr, &action);
+            if (action.sa_handler != SIG_IGN) wrong |= 128;
             _exit(wrong);
         }
         close(ends[0]);
@@ -184,7 +189,30 @@ TEST_F(FilesTest, PrepareProgramPutsNullOnClosedStandardDescriptorsAndIgnoresThe
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "bits: 1-4 a descriptor wrong, 8-32 its access mode, "
-                                             "64 a new file on 0-2, 128 SIGXFSZ not ignored";
+                                             "64 a new file on 0-2, 128 SIGXFSZ or SIGPIPE not ignored";
+    }
+}
+
+// Names in one-line messages: as they are, unless a control byte would
+// break the line; then quoted so that a shell reads the name back.
+TEST_F(FilesTest, NamesWithControlBytesAreQuotedAsAShellReadsThem) {
+    // name                      shown
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"pho/rescue01.bmp", "pho/rescue01.bmp"},
+        {"with space's.bmp", "with space's.bmp"},
+        {"zażółć.bmp", "zażółć.bmp"},
+        {"bad\nname.dat", "'bad'$'\\n''name.dat'"},
+        {"\ttab", "$'\\t''tab'"},
+        {"cr\r", "'cr'$'\\r'"},
+        {"esc\033[31m.dat", "'esc'$'\\033''[31m.dat'"},
+        {"it's\n", "'it'\\''s'$'\\n'"},
+        {"del\177", "'del'$'\\177'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(QuotedName(c.name), c.shown);
     }
 }
 
@@ -208,6 +236,38 @@ TEST_F(FilesTest, TheNotedTemporaryFileIsRemovedOnceAndAForgottenOneStays) {
     NoteTempFile(std::string(5000, 'x').c_str());
     RemoveNotedTempFile();
     EXPECT_TRUE(std::filesystem::exists("b.tmp"));
+}
+
+// The temporary files of a directory that no running program writes (left
+// by a writer that was killed) are removed; one still being written, one
+// too young to tell, other names and links are left alone.
+TEST_F(FilesTest, LeftoverTemporaryFilesThatNoWriterHoldsAreRemoved) {
+    std::filesystem::create_directory("pho");
+    WholeFile held;
+    dir.Write("pho/held.bmp", "old");
+    ASSERT_EQ(BeginWholeFile(held, "pho/held.bmp", ".save."), 0);   // replaces: a named temporary file
+    std::string heldTemp;
+    for (const std::string& name : EntriesOf("pho"))
+        if (name.rfind(".save.", 0) == 0) heldTemp = "pho/" + name;
+    ASSERT_NE(heldTemp, "");
+    dir.Write("pho/.save.killed", "half");
+    dir.Write("pho/.save.young", "half");
+    dir.Write("pho/keep.bmp", "mine");
+    dir.Write("elsewhere", "mine");
+    ASSERT_EQ(symlink("../elsewhere", "pho/.save.link"), 0);
+    const struct timespec old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    for (const std::string& path : {std::string("pho/.save.killed"), heldTemp, std::string("pho/keep.bmp")})
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    RemoveLeftoverTempFiles("pho", ".save.");
+    std::vector<std::string> left = EntriesOf("pho");
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {heldTemp.substr(4), ".save.link", ".save.young", "held.bmp", "keep.bmp"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    PutWholeFile(held, "new", 3);
+    EXPECT_EQ(EndWholeFile(held), 0) << "the writer still puts its file in place";
+    EXPECT_EQ(dir.Read("pho/held.bmp"), "new");
+    EXPECT_EQ(dir.Read("elsewhere"), "mine");
 }
 
 TEST_F(FilesTest, AWholeFileAppearsOnlyWhenEveryByteIsWritten) {

@@ -64,7 +64,8 @@ check "no colours into a pipe" "blue" "$out"
 # terminal restored at the end, at a signal and at a run-time error stop.
 out=$(headless "$python" "$pty_run" 'ab\x7fc\r\x1b[A\x1b[15~q' -- "$probe" console line key key key key key colour)
 check "terminal dialogue" $'ab\b \bc\nline [ac]\nkey 0\nkey 72\nkey 0\nkey 63\nkey 113\n\033[94mblue\033[0m\n[pty] exit=0 restored=yes' "$out"
-for signal_name in TERM INT HUP QUIT PIPE; do
+# (SIGPIPE is ignored: a write into a closed pipe fails with EPIPE instead.)
+for signal_name in TERM INT HUP QUIT USR1 USR2 ALRM; do
     out=$(headless "$python" "$pty_run" --signal $signal_name '' -- "$probe" console key)
     check "terminal restored at SIG$signal_name" "yes" "${out##*restored=}"
 done

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -86,11 +87,11 @@ TEST_F(KeepTest, AChangeIsKeptWhenTheDelayHasPassedOnTheClockAndNotBefore) {
     auto [code, errors] = Session([&](Script& s) {
         Check(s, [] {
             EXPECT_NE(KeepFilePath(), "") << "the run keeps from the loop's start";
-            EXPECT_EQ(KeptNow(), "") << "an unchanged picture has no keep file";
+            EXPECT_TRUE(KeptNow().empty()) << "an unchanged picture has no keep file";
         });
         PaintStroke(s);
         Advance(s, KeepDelay - 1);
-        Check(s, [] { EXPECT_EQ(KeptNow(), "") << "kept before the delay"; });
+        Check(s, [] { EXPECT_TRUE(KeptNow().empty()) << "kept before the delay"; });
         Advance(s, 1);
         Check(s, [&] {
             kept = KeptNow();
@@ -98,11 +99,11 @@ TEST_F(KeepTest, AChangeIsKeptWhenTheDelayHasPassedOnTheClockAndNotBefore) {
             EXPECT_EQ(FarbixUnsaved(), 1);
         });
         Advance(s, 10 * KeepDelay);
-        Check(s, [&] { EXPECT_EQ(KeptNow(), kept) << "an unchanged picture is not written again"; });
+        Check(s, [&] { EXPECT_TRUE(KeptNow() == kept) << "an unchanged picture is not written again"; });
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(errors, "paint: unsaved picture kept in pho/rescue01.bmp\n");
-    EXPECT_EQ(ReadTestFile("pho/rescue01.bmp"), kept) << "the keep file is the rescue's bytes";
+    EXPECT_TRUE(ReadTestFile("pho/rescue01.bmp") == kept) << "the keep file is the rescue's bytes";
     EXPECT_EQ(EntriesOf(StateDir), std::vector<std::string>{OnlyTheStartsLock})
         << "the orderly end removes the keep file and its lock after the rescue";
 }
@@ -118,18 +119,18 @@ TEST_F(KeepTest, ALongStrokeIsKeptAsItGrows) {
             EXPECT_TRUE(FileHoldsPicture(first)) << "the part drawn so far, the button still held";
         });
         for (int x = 142; x <= 200; x += 2) Press(s, x, 100);
-        Check(s, [&] { EXPECT_EQ(KeptNow(), first) << "the stroke's new part waits for its delay"; });
+        Check(s, [&] { EXPECT_TRUE(KeptNow() == first) << "the stroke's new part waits for its delay"; });
         Advance(s, KeepDelay);
         Check(s, [&] {
             second = KeptNow();
             EXPECT_TRUE(FileHoldsPicture(second));
-            EXPECT_NE(second, first) << "the grown stroke is kept again";
+            EXPECT_TRUE(second != first) << "the grown stroke is kept again";
             EXPECT_EQ(StrokeActive > 0, true) << "still within the stroke";
         });
         Release(s);
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadTestFile("pho/rescue01.bmp"), second);
+    EXPECT_TRUE(ReadTestFile("pho/rescue01.bmp") == second);
 }
 
 TEST_F(KeepTest, WhatTheRescueWouldNotKeepHasNoKeepFile) {
@@ -149,7 +150,7 @@ TEST_F(KeepTest, WhatTheRescueWouldNotKeepHasNoKeepFile) {
          [](Script& s) {
              PaintStroke(s);
              Advance(s, KeepDelay);
-             Check(s, [] { EXPECT_NE(KeptNow(), ""); });
+             Check(s, [] { EXPECT_FALSE(KeptNow().empty()); });
              TypeKey(s, KeyCtrlZ);
              Hold(s);
              Advance(s, KeepDelay);
@@ -158,7 +159,7 @@ TEST_F(KeepTest, WhatTheRescueWouldNotKeepHasNoKeepFile) {
          [](Script& s) {
              PaintStroke(s);
              Advance(s, KeepDelay);
-             Check(s, [] { EXPECT_NE(KeptNow(), ""); });
+             Check(s, [] { EXPECT_FALSE(KeptNow().empty()); });
              ButtonPoint save = ButtonCentre(AreaSave);
              Click(s, save.x, save.y);
              Hold(s);
@@ -179,7 +180,7 @@ TEST_F(KeepTest, WhatTheRescueWouldNotKeepHasNoKeepFile) {
         fs::create_directory("pho");
         auto [code, errors] = Session([&](Script& s) {
             c.steps(s);
-            Check(s, [] { EXPECT_EQ(KeptNow(), ""); });
+            Check(s, [] { EXPECT_TRUE(KeptNow().empty()); });
         });
         EXPECT_EQ(code, 0);
         EXPECT_EQ(errors, "");
@@ -196,7 +197,7 @@ TEST_F(KeepTest, ThePageCanKeepAtOnceAndAskWhetherAChangeIsUnsaved) {
         Check(s, [] {
             EXPECT_EQ(FarbixUnsaved(), 0);
             FarbixKeepNow();
-            EXPECT_EQ(KeptNow(), "");
+            EXPECT_TRUE(KeptNow().empty());
         });
         PaintStroke(s);
         Check(s, [&] {
@@ -207,7 +208,7 @@ TEST_F(KeepTest, ThePageCanKeepAtOnceAndAskWhetherAChangeIsUnsaved) {
         });
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadTestFile("pho/rescue01.bmp"), kept);
+    EXPECT_TRUE(ReadTestFile("pho/rescue01.bmp") == kept);
 }
 
 // A live run's lock: an open file description of the lock file with its
@@ -287,7 +288,7 @@ TEST_F(KeepTest, AStartGivesBackTheKeepFilesOfEndedRunsByTheRescuesRules) {
         for (const auto& [path, bytes] : c.files) {
             if (path.rfind(StateDir + "/keep-", 0) != 0 || path.find(".bmp") == std::string::npos) continue;
             if (c.liveLock && path.find("live") != std::string::npos) {
-                EXPECT_EQ(ReadTestFile(path), bytes) << "a live run's keep file is untouched";
+                EXPECT_TRUE(ReadTestFile(path) == bytes) << "a live run's keep file is untouched";
                 continue;
             }
             bool found = false;
@@ -297,4 +298,35 @@ TEST_F(KeepTest, AStartGivesBackTheKeepFilesOfEndedRunsByTheRescuesRules) {
             EXPECT_TRUE(found) << path << " was not given back whole";
         }
     }
+}
+
+TEST_F(KeepTest, AKeepFileWhosePictureNoRescueFileCouldTakeStaysForTheNextStart) {
+    // Every rescue name taken, in the picture directory and the state
+    // directory: the rescue at the end can write nothing.
+    fs::create_directories(StateDir);
+    for (int n = 1; n <= 99; n++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "rescue%02d.bmp", n);
+        WriteTestFile(std::string("pho/") + name, "taken");
+        WriteTestFile(StateDir + "/" + name, "taken");
+    }
+    std::string kept;
+    auto [code, errors] = Session([&](Script& s) {
+        PaintStroke(s);
+        Check(s, [&] { kept = KeepFilePath(); });
+    });
+    EXPECT_EQ(code, 1) << "a changed picture that no rescue file took";
+    EXPECT_NE(errors.find("paint: unsaved picture lost"), std::string::npos) << errors;
+    ASSERT_TRUE(fs::exists(kept)) << "the keep file is the picture's only copy now";
+    EXPECT_FALSE(fs::exists(kept.substr(0, kept.size() - 4) + ".lock"));
+
+    // The next start cannot give it back either and says where it stays.
+    const std::string picture = ReadTestFile(kept);
+    EXPECT_EQ(picture.size(), PictureFileBytes);
+    ResetProgramState();
+    auto [again, said] = Session([](Script&) {});
+    EXPECT_EQ(again, 0);
+    EXPECT_NE(said.find("not given back"), std::string::npos) << said;
+    EXPECT_NE(said.find(kept), std::string::npos) << said;
+    EXPECT_TRUE(ReadTestFile(kept) == picture);
 }

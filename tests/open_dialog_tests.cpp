@@ -194,7 +194,8 @@ TEST_F(OpenDialogTest, MissingOrEmptyPhoGivesAnEmptyListWhereKeysDoNothing) {
 }
 
 TEST_F(OpenDialogTest, ListShowsEveryKindOfEntrySortedWithoutRegardToCase) {
-    MakePho(dir, {"b.bmp", "A.BMP", "c.txt", ".hidden"});
+    // A save's temporary file (being written, or left by a killed save) is no entry.
+    MakePho(dir, {"b.bmp", "A.BMP", "c.txt", ".hidden", ".bmpsave.Ab12Cd"});
     std::filesystem::create_directory("pho/Dir");
     ScriptLoad(KeySteps({{KeyEsc, nullptr}}));
     OpenDialog();

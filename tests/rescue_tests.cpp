@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -382,18 +383,36 @@ TEST_F(RescueTest, ThePicturesBelowADirectoryArgumentAreRescuedThere) {
     EXPECT_EQ(Listing("pho"), "");
 }
 
-TEST_F(RescueTest, WhenNothingCanBeWrittenItSaysSoAndEndsAsBefore) {
-    fs::remove_all("pho");
+// With nowhere to keep it, the line gives the reason of the step that
+// failed (the state directory's mkdir, not the missing file after it) and
+// paint ends with exit code 1, so that a script can tell the picture is lost.
+TEST_F(RescueTest, WhenNothingCanBeWrittenItSaysWhyAndEndsWithExitCode1) {
+    // A state directory that cannot be made: below a plain file, and where
+    // the system refuses a new directory (sysfs), whatever mkdir says there.
     dir.Write("plain", "x");
-    setenv("XDG_STATE_HOME", (dir.path() + "/plain/state").c_str(), 1);
-    auto [code, errors] = Session(PaintStroke);
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(errors.rfind("paint: unsaved picture lost: no rescue file could be written in pho/ or " +
-                               dir.path() + "/plain/state/farbix/ (",
-                           0),
-              0u)
-        << errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
+    const std::string refusing = "/sys/farbix-rescue-test";
+    const int refusal = mkdir(refusing.c_str(), 0700) == 0 ? 0 : errno;
+    if (refusal == 0) rmdir(refusing.c_str());
+    const struct {
+        const char* what;
+        std::string state;
+        int error;
+    } cases[] = {
+        {"below a plain file", dir.path() + "/plain/state", ENOTDIR},
+        {"a directory the system refuses", refusing, refusal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.error == 0 || c.error == ENOENT) continue;  // nothing refuses it here
+        NextCase();
+        fs::remove_all("pho");
+        setenv("XDG_STATE_HOME", c.state.c_str(), 1);
+        auto [code, errors] = Session(PaintStroke);
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(errors, "paint: unsaved picture lost: no rescue file could be written in pho/ or " + c.state +
+                              "/farbix/ (" + std::strerror(c.error) + ")\n");
+    }
+    setenv("XDG_STATE_HOME", (dir.path() + "/state").c_str(), 1);
 }
 
 // ---------------------------------------------------------------------------

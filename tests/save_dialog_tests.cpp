@@ -354,9 +354,15 @@ TEST_F(SaveDialogTest, RefusedNamesTouchNoFile) {
     for (const std::string name : {"a", "ABC_1-2", "x~!@#$%^", "(pic)", "\xe9t\xe9"}) EXPECT_TRUE(SaveNameAccepted(name)) << name;
 }
 
+// The page is all there is on the screen while it waits: neither the name
+// box's blinking marker nor the mouse cursor of the pass that took Enter.
 TEST_F(SaveDialogTest, EmptyNameThroughTheDialogShowsTheMessage) {
     std::filesystem::create_directory("pho");
     std::vector<ScriptStep> steps = {KeyStep(KeyEnter), {}, KeyStep(KeyX), {}, {}};
+    steps[1].before = [] {
+        EXPECT_EQ(std::memcmp(Video.frame, OverlayLayer, ScreenBytes), 0) << "the frame shows more than the page";
+        EXPECT_EQ(Video.frame[60 * 320 + 84], 54) << "the marker's place";
+    };
     ScriptLoad(steps);
     SaveDialog();
     EXPECT_EQ(LastKey, KeyEnter);

@@ -222,22 +222,21 @@ timeout 60 "$build/paint" <&- >&- 2>&-
 check "paint with every standard descriptor closed: exit code" 0 "$?"
 rm -f out.dat out.bmp short.dat
 
-# --- a picture too large for a BMP header ------------------------------------
-# 65536 x 65536 (MaxX = MaxY = 65535): 4 GiB of rows, more than bfSize's 32
-# bits hold. The DAT is sparse; reading it takes 4 GiB of memory.
-available=$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo)
-if [ "${available:-0}" -ge 8 ]; then
-    printf '\377\377\377\377' >huge.dat
-    truncate -s $((4 + 65536 * 65536)) huge.dat
-    printf 'huge.dat\nhuge.bmp\n\n' | timeout 900 "$build/dat2bmp" >out.txt 2>err.txt
-    code=$?
-    check "dat2bmp of 65536 x 65536: run-time error 101" 101 "$code"
-    check "dat2bmp of 65536 x 65536: its size line" "Wymiary pliku DAT : X 65535 Y 65535" "$(grep -o 'Wymiary pliku DAT : X 65535 Y 65535' out.txt)"
-    check "dat2bmp of 65536 x 65536: no BMP and no temporary file" "" "$(ls -A | grep -E 'huge.bmp|bmpsave')"
-    rm -f huge.dat
-else
-    echo "skip dat2bmp of 65536 x 65536: needs 8 GiB of free memory, ${available:-0} GiB here"
-fi
+# --- a header larger than any picture taken ---------------------------------
+# 65536 x 65536 (MaxX = MaxY = 65535) on a sparse file of 4 GiB that holds
+# a few blocks: refused before anything is allocated (no room: 203), in
+# well under the memory such a picture would take (ulimit -v 1 GiB).
+printf '\377\377\377\377' >huge.dat
+truncate -s $((4 + 65536 * 65536)) huge.dat
+limit=""
+(ulimit -v 1048576 && "$build/dat2bmp" --version) >/dev/null 2>&1 && limit=1048576   # not under a sanitizer
+(ulimit -v "${limit:-unlimited}" && printf 'huge.dat\nhuge.bmp\n\n' | timeout 60 "$build/dat2bmp" >out.txt 2>err.txt)
+code=$?
+check "dat2bmp of 65536 x 65536: run-time error 203" 203 "$code"
+check "dat2bmp of 65536 x 65536: its size line" "Wymiary pliku DAT : X 65535 Y 65535" "$(grep -o 'Wymiary pliku DAT : X 65535 Y 65535' out.txt)"
+check "dat2bmp of 65536 x 65536: the stop's line" "Runtime error 203: Heap overflow error" "$(cat err.txt)"
+check "dat2bmp of 65536 x 65536: no BMP and no temporary file" "" "$(ls -A | grep -E 'huge.bmp|bmpsave')"
+rm -f huge.dat out.txt err.txt
 
 # --- a directory that takes no new file -------------------------------------
 # As a user who may write the file but not its directory: the file is never

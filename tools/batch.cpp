@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "devices/console.h"
+#include "devices/files.h"
 #include "formats/fileio.h"
 
 namespace {
@@ -70,7 +72,7 @@ void WriteAll(int fd, const std::string& text) {
 // stands on a line of its own; the next progress line follows below it.
 void ErrorLine(const Batch& batch, const std::string& input, const std::string& why) {
     std::string line = batch.progress ? "\r\033[K" : "";
-    line += std::string(batch.converter->program) + ": " + input + ": " + why + "\n";
+    line += std::string(batch.converter->program) + ": " + QuotedName(input) + ": " + why + "\n";
     WriteAll(STDERR_FILENO, line);
 }
 
@@ -135,18 +137,32 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// True when two paths name the same entry of the same directory, however
-// the directory is written. Only names that end alike are looked at, so a
-// batch whose outputs differ from the inputs by their extension makes no
-// call of the file system here.
-bool SameName(const std::string& a, const std::string& b) {
-    auto [directoryA, nameA] = SplitPath(a);
-    auto [directoryB, nameB] = SplitPath(b);
-    if (nameA != nameB) return false;
-    if (directoryA == directoryB) return true;
-    struct stat x, y;
-    return stat(directoryA.c_str(), &x) == 0 && stat(directoryB.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-           x.st_ino == y.st_ino;
+// A directory entry told by what it is rather than how it is written: the
+// directory's device and inode and the entry's name. The directories seen
+// are asked once each; one that cannot be asked is told by its path as
+// written (nothing can be written into it anyway).
+struct EntryKeys {
+    std::unordered_map<std::string, std::string> directories;
+
+    std::string Of(const std::string& path) {
+        auto [directory, name] = SplitPath(path);
+        auto [known, isNew] = directories.emplace(directory, "");
+        if (isNew) {
+            struct stat info;
+            known->second = stat(directory.c_str(), &info) == 0
+                                ? std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)
+                                : "?" + directory;
+        }
+        return known->second + "/" + name;
+    }
+};
+
+// An existing regular file told by what it is, through any links: "#" and
+// its device and inode; "" when the path names none.
+std::string FileKey(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
+    return "#" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
 // One worker: takes the next file until none is left.
@@ -178,10 +194,16 @@ void RunWorkers(Batch& batch, long workers) {
     sigaddset(&childEnds, SIGCHLD);
     sigprocmask(SIG_BLOCK, &childEnds, &previous);
     std::vector<pid_t> children;
+    const pid_t parent = getpid();
     for (long k = 1; k < workers; k++) {
         pid_t pid = fork();
         if (pid < 0) break;   // fewer processes then; the files are shared out all the same
         if (pid == 0) {
+            // A worker ends with the first process, by the signal that ends
+            // a batch (its temporary file removed), also when that one is
+            // killed outright; one that starts after it ended does no work.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
             sigprocmask(SIG_SETMASK, &previous, nullptr);
             batch.drawing = false;   // only the first process draws the progress line
             Work(batch);
@@ -241,11 +263,13 @@ std::string BatchOutputName(const std::string& input, const std::string& directo
 
 std::string BatchReadFailure(int result, const char* kind) {
     if (result == FileCutShort) return std::string("not a ") + kind + " picture (cut short)";
+    if (result == FileTooLarge)
+        return std::string("a ") + kind + " picture too large (more than 16384 x 16384 pixels)";
     return std::strerror(result);
 }
 
 std::string BatchWriteFailure(const std::string& output, int error) {
-    return "cannot write " + output + ": " + std::strerror(error);
+    return "cannot write " + QuotedName(output) + ": " + std::strerror(error);
 }
 
 int RunBatch(const BatchConverter& converter, int argc, char** argv) {
@@ -291,22 +315,42 @@ int RunBatch(const BatchConverter& converter, int argc, char** argv) {
         int error = stat(directory.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
         if (error != 0) {
             WriteAll(STDERR_FILENO,
-                     std::string(converter.program) + ": -o " + directory + ": " + std::strerror(error) + "\n");
+                     std::string(converter.program) + ": -o " + QuotedName(directory) + ": " + std::strerror(error) + "\n");
             return 1;
         }
     }
 
-    // Each output is written from one file only, and never over its input.
+    // Each output is written from one file only, and never over an input:
+    // the names are compared as the directory entries they are, so that
+    // "p" and "./p", or a directory written two ways, are the same, and an
+    // output that exists already as an input's file under another name (a
+    // hard link, or a symbolic link that a write would follow) is that
+    // input too.
     size_t count = batch.inputs.size();
     batch.refused.resize(count);
-    std::unordered_map<std::string, size_t> writtenFrom;
+    EntryKeys keys;
+    std::unordered_map<std::string, size_t> inputAt, writtenFrom;
+    for (size_t i = 0; i < count; i++) {
+        inputAt.emplace(keys.Of(batch.inputs[i]), i);
+        std::string file = FileKey(batch.inputs[i]);
+        if (!file.empty()) inputAt.emplace(file, i);
+    }
     for (size_t i = 0; i < count; i++) {
         batch.outputs.push_back(BatchOutputName(batch.inputs[i], directory, converter.extension));
-        auto [first, isNew] = writtenFrom.emplace(batch.outputs[i], i);
-        if (!isNew)
-            batch.refused[i] = "its output " + batch.outputs[i] + " is already that of " + batch.inputs[first->second];
-        else if (SameName(batch.inputs[i], batch.outputs[i]))
-            batch.refused[i] = "its output " + batch.outputs[i] + " is the file itself";
+        const std::string output = keys.Of(batch.outputs[i]);
+        auto [first, isNew] = writtenFrom.emplace(output, i);
+        auto input = inputAt.find(output);
+        if (input == inputAt.end()) {
+            std::string file = FileKey(batch.outputs[i]);
+            if (!file.empty()) input = inputAt.find(file);
+        }
+        const std::string shown = QuotedName(batch.outputs[i]);
+        if (input != inputAt.end() && input->second == i)
+            batch.refused[i] = "its output " + shown + " is the file itself";
+        else if (input != inputAt.end())
+            batch.refused[i] = "its output " + shown + " is the input " + QuotedName(batch.inputs[input->second]);
+        else if (!isNew)
+            batch.refused[i] = "its output " + shown + " is already that of " + QuotedName(batch.inputs[first->second]);
     }
 
     size_t bytes = sizeof(Shared) + count;

@@ -8,7 +8,16 @@
 // standard output. A file that cannot be read or converted gives one line
 // on standard error, "<program>: <FILE>: <why>", and the others go on.
 // Exit code 0 when every file was converted, 1 when one was not (or DIR is
-// not a directory), 2 for a command line that cannot be used.
+// not a directory), 2 for a command line that cannot be used. Names in the
+// lines are quoted when they hold control bytes (QuotedName).
+//
+// Each output is written from one input only and never over any input:
+// outputs and inputs are compared as directory entries (the directory's
+// device and inode, and the name), so "p" and "./p" are one file, and an
+// existing output that is an input's file through a hard or symbolic link
+// is that input; a file whose output collides is refused up front with a
+// line, the others go on.
+// The workers end with the first process, however it ends.
 //
 // The names are plain Linux paths, taken as written: no DOS mapping, no
 // matching without regard to case (which would read a whole directory for
@@ -44,7 +53,8 @@ std::string BatchOutputName(const std::string& input, const std::string& directo
                             const char* extension);
 
 // Why a returning reader's result (formats/fileio.h) leaves no picture:
-// "not a <kind> picture (cut short)", else the errno's text.
+// "not a <kind> picture (cut short)", "a <kind> picture too large (more than
+// 16384 x 16384 pixels)", else the errno's text.
 std::string BatchReadFailure(int result, const char* kind);
 
 // Why an output could not be written: "cannot write <output>: <errno text>".
