@@ -10,6 +10,9 @@
 #     keep file);
 #   - the converters against ImageMagick and their batch form against a C
 #     floor (bench/convert_bench.sh);
+#   - picconv on 1000 painted 640 x 400 palette pictures, BMP to PNG and
+#     PNG to BMP, beside ImageMagick and Pillow each in one process, and the
+#     PNG set's size beside ImageMagick's PNG8 (bench/picconv_bench.sh);
 #   - dat2bmp's whole run without a display against one read and one write
 #     of the same file (bench/headless_bench.sh, bench/floor_copy.c);
 #   - paint in a real window under Xvfb beside a minimal SDL program
@@ -33,10 +36,10 @@ trap 'rm -rf "$work"' EXIT
 
 if [ "$quick" == "--quick" ]; then
     bench_args=(--benchmark_min_time=0.01)
-    convert_runs=3 window_runs=1 window_seconds=2 moves=6 headless_runs=50
+    convert_runs=3 window_runs=1 window_seconds=2 moves=6 headless_runs=50 picconv_runs=1 picconv_files=100
 else
     bench_args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
-    convert_runs=30 window_runs=5 window_seconds=5 moves=40 headless_runs=300
+    convert_runs=30 window_runs=5 window_seconds=5 moves=40 headless_runs=300 picconv_runs=3 picconv_files=1000
 fi
 
 for b in compose frame bmp undo keep; do
@@ -52,6 +55,10 @@ done
 echo "running bench/convert_bench.sh" >&2
 bash "$here/convert_bench.sh" "$build" "$convert_runs" >"$work/convert.txt" 2>&1 ||
     echo "convert_bench.sh failed: $(tail -n 3 "$work/convert.txt")" >&2
+
+echo "running bench/picconv_bench.sh" >&2
+bash "$here/picconv_bench.sh" "$build" "$picconv_runs" "$picconv_files" >>"$work/convert.txt" 2>"$work/picconv.err" ||
+    echo "picconv_bench.sh failed: $(tail -n 3 "$work/picconv.err")" >&2
 
 echo "running bench/headless_bench.sh" >&2
 bash "$here/headless_bench.sh" "$build" "$headless_runs" >"$work/headless.txt" 2>"$work/headless.err" ||
@@ -373,6 +380,11 @@ print("  own speed-up on as many processes where that is lower: the machine give
 print("  entries one at a time and the pages of new files from one allocator, so even the floor falls short")
 print("  of linear; the row also shows the most that the directory's entries alone allow (-j 1's time over")
 print("  the time the floor takes only to create the batch's empty files on as many processes).")
+print("- picconv: bench/picconv_bench.sh, painted 640 x 400 palette pictures of 256 entries (bands, shapes,")
+print("  a dithered strip, noise), whole processes by bench/pair_run.c, medians; ImageMagick is mogrify-im6.q16")
+print("  writing PNG8 (-define png:format=png8) or BMP, Pillow is one python3 process opening and saving each")
+print("  picture; both convert the whole set in one process. The goal is half the faster one's time at -j 1.")
+print("  The PNG set's size is picconv's against ImageMagick's PNG8 of the same pictures (Pillow's beside it).")
 print("- A row without a reference is set against its goal: its ratio is the measure over the goal's limit.")
 for note in notes:
     print(f"- note: {note}")

@@ -12,7 +12,7 @@ build=$(realpath -m "${1:-build-fuzz}")
 seconds=${2:-60}
 plain=$(realpath -m "${3:-build}")
 CC=clang CXX=clang++ cmake -S . -B "$build" -DFARBIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(dat_fuzz bmp_open_fuzz bmp2dat_fuzz sprite_key_fuzz pcx_fuzz iff_fuzz)
+targets=(dat_fuzz bmp_open_fuzz bmp2dat_fuzz sprite_key_fuzz bmpany_fuzz png_fuzz gif_fuzz pcx_fuzz iff_fuzz)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build/build.log" || { tail -n 40 "$build/build.log"; exit 1; }
 
 # Seeds: the shipped art, and BMP files of the suite's own writer made from it.
@@ -28,6 +28,41 @@ if [ -x "$plain/dat2bmp" ]; then
     (cd "$seeds/bmp" && printf '%s.dat\n%s.bmp\n\n' "$n" "$n" | env -u DISPLAY -u WAYLAND_DISPLAY "$plain/dat2bmp" >/dev/null 2>&1) || true
     rm -f "$seeds/bmp/$n.dat"
   done
+fi
+# The interchange readers: pictures of every kind Pillow writes, where it is
+# installed, and the suite's BMPs as PNG through picconv.
+mkdir -p "$seeds/anybmp" "$seeds/png" "$seeds/gif"
+cp "$seeds/bmp/"*.bmp "$seeds/anybmp/" 2>/dev/null || true
+if [ -x "$plain/picconv" ] && ls "$seeds/bmp/"*.bmp >/dev/null 2>&1; then
+  env -u DISPLAY "$plain/picconv" -t png -o "$seeds/png" "$seeds/bmp/"*.bmp >/dev/null 2>&1 || true
+fi
+if /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
+  /usr/bin/python3 - "$seeds" <<'PY' || true
+import sys
+from PIL import Image
+seeds = sys.argv[1]
+rgb = Image.new("RGB", (13, 7))
+rgb.putdata([(x * 19 & 255, y * 37 & 255, x * y & 255) for y in range(7) for x in range(13)])
+p = rgb.quantize(16)
+for label, im in {"rgb": rgb, "rgba": rgb.convert("RGBA"), "grey": rgb.convert("L"), "pal": p}.items():
+    for interlace in (0, 1):
+        im.save(f"{seeds}/png/{label}{interlace}.png", interlace=interlace)
+    im.save(f"{seeds}/gif/{label}.gif")
+for bits in (1, 4, 8, 24, 32):
+    im = p if bits <= 8 else rgb if bits == 24 else rgb.convert("RGBA")
+    if bits == 1:
+        im = rgb.convert("1")
+    im.save(f"{seeds}/anybmp/b{bits}.bmp")
+# RLE8 and RLE4 pictures of 4 x 3 with runs, literals, a jump and the ends.
+import struct
+for bits, compression, data in ((8, 1, bytes([4, 7, 0, 0, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 0, 3, 9, 0, 1])),
+                                (4, 2, bytes([4, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 0, 3, 0xAB, 0, 1]))):
+    palette = bytes(range(64))
+    info = struct.pack("<IiiHHIIiiII", 40, 4, 3, 1, bits, compression, len(data), 0, 0, 16, 0)
+    offset = 14 + len(info) + len(palette)
+    head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    open(f"{seeds}/anybmp/rle{bits}.bmp", "wb").write(head + info + palette + data)
+PY
 fi
 # PCX and IFF seeds built byte by byte: a few small pictures of each kind.
 python3 - "$seeds" <<'PY'
@@ -76,6 +111,9 @@ run dat_fuzz dat || status=1
 run bmp_open_fuzz bmp || status=1
 run bmp2dat_fuzz bmp || status=1
 run sprite_key_fuzz key || status=1
+run bmpany_fuzz anybmp || status=1
+run png_fuzz png || status=1
+run gif_fuzz gif || status=1
 run pcx_fuzz pcx || status=1
 run iff_fuzz iff || status=1
 

@@ -9,12 +9,13 @@
 set -euo pipefail
 task=${1:-test}
 cd "$(dirname "$0")/.."
-packages=(build-essential cmake pkg-config libsdl2-dev)
+# The interchange formats of picconv: libpng, giflib, libdeflate, libimagequant.
+packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgif-dev libdeflate-dev libimagequant-dev)
 browser=0
 case "$task" in
   run) ;;
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils python3-pil clang libclang-rt-14-dev
-                   strace emscripten chromium)
+                   strace emscripten chromium imagemagick)
         browser=1 ;;
   bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps python3-pil imagemagick hyperfine libx11-dev) ;;
   web) packages=(cmake make python3 emscripten chromium)

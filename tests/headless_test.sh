@@ -33,7 +33,7 @@ check "paint when the display cannot be opened: why, in one line" "1 1" \
 
 # No program links a display library, and none loads one when it shows no
 # window: the loader names every library it loads under LD_DEBUG=libs.
-for program in paint bmpinfo dat2bmp bmp2dat datview bmpshow plot; do
+for program in paint bmpinfo dat2bmp bmp2dat datview bmpshow plot picconv; do
     check "$program links no display library" 0 "$(ldd "$build/$program" | grep -cE 'libSDL2|libX11|libwayland')"
 done
 "$build/testfile" dat "$work/tiny.dat" 2 2

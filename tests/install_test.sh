@@ -8,7 +8,7 @@ build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 source "$source_dir/tests/lib/paint_session.sh"
 prefix="$work/prefix"
-programs="paint bmpinfo dat2bmp bmp2dat datview bmpshow plot"
+programs="paint bmpinfo dat2bmp bmp2dat datview bmpshow plot picconv"
 
 if ! cmake --install "$build" --prefix "$prefix" >"$work/install.out" 2>&1; then
     cat "$work/install.out"

@@ -70,6 +70,9 @@ void WriteAll(int fd, const std::string& text) {
 
 // The progress line goes first where it is shown, so the error line
 // stands on a line of its own; the next progress line follows below it.
+// The batch of this process, for the notes its converter writes.
+const Batch* Running = nullptr;
+
 void ErrorLine(const Batch& batch, const std::string& input, const std::string& why) {
     std::string line = batch.progress ? "\r\033[K" : "";
     line += std::string(batch.converter->program) + ": " + QuotedName(input) + ": " + why + "\n";
@@ -125,7 +128,8 @@ std::string ConvertOne(const Batch& batch, size_t i) {
         std::fclose(input);
         return batch.refused[i];
     }
-    why = batch.converter->convert(input, batch.outputs[i]);
+    why = batch.converter->convertNamed ? batch.converter->convertNamed(input, batch.inputs[i], batch.outputs[i])
+                                        : batch.converter->convert(input, batch.outputs[i]);
     std::fclose(input);
     return why;
 }
@@ -231,14 +235,45 @@ void RunWorkers(Batch& batch, long workers) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-[[noreturn]] void UsageError(const BatchConverter& converter, const std::string& what) {
+// Adds the names of a list file (or standard input for "-") to the inputs:
+// 0, or the errno of the failed open or read.
+int ReadNames(const std::string& list, char separator, std::vector<std::string>& names) {
+    int fd = list == "-" ? STDIN_FILENO : open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno;
+    std::string pending;
+    char buffer[1 << 16];
+    int error = 0;
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        for (ssize_t k = 0; k < got; k++) {
+            if (buffer[k] != separator) {
+                pending += buffer[k];
+            } else if (!pending.empty()) {
+                names.push_back(pending);
+                pending.clear();
+            }
+        }
+    }
+    if (!pending.empty()) names.push_back(pending);
+    if (fd != STDIN_FILENO) close(fd);
+    return error;
+}
+
+}  // namespace
+
+void BatchUsageError(const BatchConverter& converter, const std::string& what) {
     WriteAll(STDERR_FILENO, std::string(converter.program) + ": " + what + "\nUsage: " +
-                                converter.program + " [-o DIR] [-j N] FILE...  (see " +
+                                converter.program + " " + converter.usage + "  (see " +
                                 converter.program + " --help)\n");
     std::exit(2);
 }
 
-}  // namespace
+void BatchNote(const std::string& input, const std::string& text) {
+    if (Running) ErrorLine(*Running, input, text);
+}
 
 std::string BatchOutputName(const std::string& input, const std::string& directory,
                             const char* extension) {
@@ -281,34 +316,60 @@ int RunBatch(const BatchConverter& converter, int argc, char** argv) {
     Batch batch;
     batch.converter = &converter;
     bool options = true;
+    std::vector<std::string> lists;
+    char separator = '\n';
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (options && arg == "--") {
             options = false;
+        } else if (options && converter.namesFromFile && (arg == "--files-from" || arg.rfind("--files-from=", 0) == 0)) {
+            if (arg.size() > 12) {
+                lists.push_back(arg.substr(13));
+            } else {
+                if (i + 1 >= argc) BatchUsageError(converter, "option --files-from needs a file");
+                lists.push_back(argv[++i]);
+            }
+            if (lists.back().empty()) BatchUsageError(converter, "option --files-from needs a file");
+        } else if (options && converter.namesFromFile && arg == "-0") {
+            separator = '\0';
+        } else if (options && arg.size() > 1 && arg[0] == '-' && converter.option && converter.option(argc, argv, i)) {
+            continue;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             char option = arg[1];
-            if (option != 'o' && option != 'j') UsageError(converter, "unknown option " + arg);
+            if (option != 'o' && option != 'j') BatchUsageError(converter, "unknown option " + arg);
             std::string value = arg.substr(2);
             if (value.empty()) {
-                if (i + 1 >= argc) UsageError(converter, "option " + arg + " needs a value");
+                if (i + 1 >= argc) BatchUsageError(converter, "option " + arg + " needs a value");
                 value = argv[++i];
             }
             if (option == 'o') {
-                if (value.empty()) UsageError(converter, "option -o needs a directory");
+                if (value.empty()) BatchUsageError(converter, "option -o needs a directory");
                 directory = value;
             } else {
                 char* end = nullptr;
                 errno = 0;
                 workers = std::strtol(value.c_str(), &end, 10);
                 if (errno != 0 || *end != '\0' || workers < 1 || workers > MaxWorkers)
-                    UsageError(converter, "-j takes a number of processes from 1 to " +
+                    BatchUsageError(converter, "-j takes a number of processes from 1 to " +
                                               std::to_string(MaxWorkers) + ", not " + value);
             }
         } else {
             batch.inputs.push_back(arg);
         }
     }
-    if (batch.inputs.empty()) UsageError(converter, "no files named");
+    const char* extension = converter.extension;
+    if (converter.outputExtension) {
+        extension = converter.outputExtension();
+        if (!extension) BatchUsageError(converter, converter.missing);
+    }
+    for (const std::string& list : lists) {
+        if (int error = ReadNames(list, separator, batch.inputs)) {
+            WriteAll(STDERR_FILENO, std::string(converter.program) + ": --files-from " + QuotedName(list) + ": " +
+                                        std::strerror(error) + "\n");
+            return 1;
+        }
+    }
+    if (batch.inputs.empty()) BatchUsageError(converter, "no files named");
 
     if (!directory.empty()) {
         struct stat info;
@@ -336,7 +397,7 @@ int RunBatch(const BatchConverter& converter, int argc, char** argv) {
         if (!file.empty()) inputAt.emplace(file, i);
     }
     for (size_t i = 0; i < count; i++) {
-        batch.outputs.push_back(BatchOutputName(batch.inputs[i], directory, converter.extension));
+        batch.outputs.push_back(BatchOutputName(batch.inputs[i], directory, extension));
         const std::string output = keys.Of(batch.outputs[i]);
         auto [first, isNew] = writtenFrom.emplace(output, i);
         auto input = inputAt.find(output);
@@ -366,7 +427,9 @@ int RunBatch(const BatchConverter& converter, int argc, char** argv) {
     if (size_t(workers) > count) workers = long(count);
     batch.progress = batch.drawing = count > BatchProgressAbove && isatty(STDERR_FILENO);
     DrawProgress(batch, true);
+    Running = &batch;
     RunWorkers(batch, workers);
+    Running = nullptr;
 
     // A worker that ended before its file was done leaves that file, and
     // those no worker took, unconverted.

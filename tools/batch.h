@@ -1,4 +1,4 @@
-// The converters' batch form, shared by dat2bmp and bmp2dat:
+// The converters' batch form, shared by dat2bmp, bmp2dat and picconv:
 //
 //   <program> [-o DIR] [-j N] [--] FILE...
 //
@@ -40,11 +40,41 @@ struct BatchConverter {
     // Converts the input, open for reading at its start, into a whole new
     // file at the output path: "" when done, else why not, in a few words.
     std::string (*convert)(FILE* input, const std::string& output);
+
+    // The rest is for a converter with more to its command line; left at
+    // their defaults, the batch is the form above.
+    // The converter's own options, tried first on an argument beginning
+    // with '-' (other than "--"): takes it, and a value after it by moving
+    // i on, and returns true; false for an option it does not know. A value
+    // it cannot use ends the run through BatchUsageError.
+    bool (*option)(int argc, char** argv, int& i) = nullptr;
+    // The outputs' extension once the command line is read, instead of
+    // `extension`; null is a command line that cannot be used, with
+    // `missing` as its reason.
+    const char* (*outputExtension)() = nullptr;
+    const char* missing = "";
+    // "--files-from FILE" takes more names from a file ("-": standard
+    // input), one a line, or ended by NUL bytes after "-0"; empty names are
+    // skipped and the others taken as written.
+    bool namesFromFile = false;
+    // The usage line's words after the program's name.
+    const char* usage = "[-o DIR] [-j N] FILE...";
+    // Used instead of convert where set, with the input's name.
+    std::string (*convertNamed)(FILE* input, const std::string& inputName, const std::string& output) = nullptr;
 };
 
 // The whole batch run for the program's command line (argv[1] onwards).
 // Returns the exit code.
 int RunBatch(const BatchConverter& converter, int argc, char** argv);
+
+// Ends the run of a command line that cannot be used: the program's line
+// with what is wrong and the usage line on standard error, exit code 2.
+[[noreturn]] void BatchUsageError(const BatchConverter& converter, const std::string& what);
+
+// A line of the running batch about a file that is converted all the same,
+// "<program>: <FILE>: <text>", standing apart from the progress line as the
+// error lines do.
+void BatchNote(const std::string& input, const std::string& text);
 
 // The output name of an input: its last part's extension (from the last
 // dot that is not its first character) replaced by the extension, or the

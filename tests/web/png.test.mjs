@@ -2,10 +2,11 @@
 // CompressionStream as the browser: BMP files of odd sizes, both row orders
 // and short palettes become indexed PNGs of the same 256 colours and
 // indices, read back by the test and by the Python imaging library where it
-// is installed; what is no 8-bit BMP is refused.
+// is installed, and alike to picconv's PNG of the same BMP; what is no
+// 8-bit BMP is refused.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -91,6 +92,28 @@ test("the Python imaging library reads the PNG as it reads the BMP", { skip: !pi
       const [fromBmpFile, fromPngFile] = run.stdout.trim().split("\n");
       assert.match(fromPngFile, /^P /, `${width} x ${height}: indexed`);
       assert.equal(fromPngFile, fromBmpFile, `${width} x ${height}: the same colours and indices`);
+    }
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+});
+
+const picconv = join(farbix.NativeBuild, "picconv");
+
+test("the page's PNG and picconv's PNG of one picture read back alike", { skip: !existsSync(picconv) && "no picconv" },
+     async () => {
+  const work = mkdtempSync(join(tmpdir(), "farbix-png-"));
+  try {
+    for (const [width, height] of sizes) {
+      const bmp = farbix.bmpFile(width, height, colours, indices(width, height));
+      writeFileSync(join(work, "in.bmp"), bmp);
+      const run = spawnSync(picconv, ["-t", "png", "in.bmp"], { cwd: work, encoding: "utf8" });
+      assert.equal(run.status, 0, run.stderr);
+      const page = farbix.readPng(Buffer.from(await fromBmp(bmp)));
+      const tool = farbix.readPng(readFileSync(join(work, "in.png")));
+      assert.deepEqual([tool.width, tool.height, tool.depth, tool.colourType], [page.width, page.height, 8, 3]);
+      assert.ok(tool.palette.equals(page.palette), `${width} x ${height}: the same palette`);
+      assert.ok(tool.pixels.equals(page.pixels), `${width} x ${height}: the same indices`);
     }
   } finally {
     rmSync(work, { recursive: true, force: true });
