@@ -40,6 +40,7 @@ constexpr off_t LargestKeepFile = 4 << 20;
 
 static const char* const KeepPrefix = "keep-";
 static const char* const DirectoryLock = "give-back.lock";
+static const char* const GiveBackTempPrefix = ".keepback.";
 
 static struct {
     bool started;              // StartKeeping took this run's lock
@@ -159,7 +160,7 @@ static bool ReadKeepFile(const std::string& path, std::vector<uint8_t>& bytes) {
 // Writes bytes whole to a Linux path that must be free.
 static int WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     WholeFile out;
-    if (int error = BeginWholeFile(out, path, ".keepback.", false, bytes.size())) return error;
+    if (int error = BeginWholeFile(out, path, GiveBackTempPrefix, false, bytes.size())) return error;
     PutWholeFile(out, bytes.data(), bytes.size());
     const int error = EndWholeFile(out);
     // On the disk before the keep file goes.
@@ -261,6 +262,9 @@ void StartKeeping() {
     }
     if (keep.lock >= 0) TakeLock(keep.lock, false);
     GiveBackEndedRuns();
+    // The temporary files of keep writes and give-backs that were killed.
+    RemoveLeftoverTempFiles(keep.dir, BmpTempPrefix);
+    RemoveLeftoverTempFiles(keep.dir, GiveBackTempPrefix);
     if (starts >= 0) close(starts);
     if (keep.lock < 0) {
         keep.name.clear();

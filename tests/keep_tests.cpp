@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -329,4 +330,17 @@ TEST_F(KeepTest, AKeepFileWhosePictureNoRescueFileCouldTakeStaysForTheNextStart)
     EXPECT_NE(said.find("not given back"), std::string::npos) << said;
     EXPECT_NE(said.find(kept), std::string::npos) << said;
     EXPECT_TRUE(ReadTestFile(kept) == picture);
+}
+
+TEST_F(KeepTest, AStartRemovesTheTemporaryFilesOfKilledKeepWritesButNoneYoung) {
+    fs::create_directories(StateDir);
+    for (const char* name : {".bmpsave.old111", ".keepback.old222", ".bmpsave.new333"})
+        WriteTestFile(StateDir + "/" + name, "part of a picture");
+    for (const char* name : {".bmpsave.old111", ".keepback.old222"})
+        fs::last_write_time(StateDir + "/" + name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    auto [code, errors] = Session([](Script&) {});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(EntriesOf(StateDir), (std::vector<std::string>{".bmpsave.new333", OnlyTheStartsLock}))
+        << "one being written now (younger than 2 s) is left alone";
 }

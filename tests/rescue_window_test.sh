@@ -224,6 +224,9 @@ if strace -f -qq -o /dev/null true 2>/dev/null; then
     start_watched default strace -f -qq -o /dev/null -e trace=fchmod -e inject=fchmod:delay_enter=1500000 \
         "$build/paint"
     stroke
+    # The keep file's write a second after the stroke is held up as well;
+    # once it is through, the save box's click is not lost in it.
+    sleep 3
     to_resolution_screen held
     xdotool key 1
     wait_seconds 3 temporary_in_pho
