@@ -32,14 +32,17 @@ web:
 	bash scripts/deps.sh web
 	$(MAKE) web-build
 
+# Built for size: the programs spend a few per cent of a frame either way,
+# and every kilobyte is one a first visit waits for.
 web-build:
-	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 	NODE_PATH=$(WEB_NODE_PATH) cmake --build $(WEB_BUILD) -j $(JOBS)
 
-# Serves the browser build on this machine only, for a person to open.
+# Serves the browser build on this machine only, for a person to open: the
+# compressed copies where the browser takes them (scripts/web_serve.py).
 web-serve: web
 	@echo "paint: http://127.0.0.1:$(WEB_PORT)/   plot: http://127.0.0.1:$(WEB_PORT)/?program=plot   (Ctrl+C stops)"
-	cd $(WEB_BUILD) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+	python3 scripts/web_serve.py --bind 127.0.0.1 --port $(WEB_PORT) $(WEB_BUILD)
 
 # Runs the benchmarks and prints the speed report.
 bench:

@@ -315,6 +315,10 @@ else:
     rows.append(("web build: paint.wasm + paint.js", f"{total / 1000:.0f} KB",
                  f"{web['paint_wasm'] / 1000:.0f} KB wasm + {web['paint_js'] / 1000:.0f} KB JS", "",
                  "< 300 KB", met(total < 300_000)))
+    if "first_visit_br" in web:
+        first = web["first_visit_br"]
+        rows.append(("web build: first visit of paint, compressed", f"{first / 1000:.0f} KB",
+                     "the .br copies of the files it loads", "", "<= 120 KB", met(first <= 120 * 1024)))
     for key, label in (("idle", "web frame time, pointer still"), ("drawing", "web frame time, drawing")):
         busy = web[key]["busy_ms_per_frame"]
         rows.append((label, f"{busy:.2f} ms", f"{FRAME_MS:.1f} ms frame period", f"{busy / FRAME_MS:.2f} x",

@@ -6,7 +6,7 @@
 // and while a stroke is drawn across the screen.
 //   node bench/web_bench.mjs [--quick]     prints one JSON object
 // The browser build is FARBIX_WEB_BUILD or build-web/ beside the sources.
-import { statSync } from "node:fs";
+import { existsSync, statSync } from "node:fs";
 import { join } from "node:path";
 
 import * as farbix from "../tests/web/farbix.mjs";
@@ -25,11 +25,18 @@ const result = {
   paint_wasm: size("paint.wasm"), paint_js: size("paint.js"), paint_data: size("paint.data"),
   plot_wasm: size("plot.wasm"), plot_js: size("plot.js"),
 };
+// The files a first visit of paint loads, as a browser that takes brotli
+// gets them (the .br copies the site step writes, else the files).
+const FirstVisit = ["index.html", "page.css", "page.js", "paint.js", "paint.wasm", "paint.data", "sw.js",
+                    "farbix.webmanifest", "icon-192.png"];
+const sent = (name) => existsSync(join(farbix.WebBuild, name + ".br")) ? size(name + ".br") : size(name);
+result.first_visit_br = FirstVisit.filter((name) => existsSync(join(farbix.WebBuild, name))).reduce((sum, name) => sum + sent(name), 0);
 
 const server = await farbix.serve(farbix.WebBuild);
 const browser = await farbix.launch();
 try {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+  // The service worker would fetch the site again while the frames are timed.
+  const context = await browser.newContext({ viewport: { width: 1000, height: 800 }, serviceWorkers: "block" });
   const opened = Date.now();
   const page = await farbix.openPage(context, server.url + "index.html");
   await page.waitForFunction(() => window.farbixFrames >= 1);

@@ -1,5 +1,5 @@
 // Retakes docs/web.png: paint's page in Debian's Chromium with a few
-// strokes on the splash and the help panel open.
+// strokes on the splash and the touch keys shown, at 1280 x 800.
 //   node docs/web_screenshot.mjs            (after make web)
 import { join } from "node:path";
 
@@ -13,7 +13,7 @@ if (why) {
 const server = await farbix.serve(farbix.WebBuild);
 const browser = await farbix.launch();
 try {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 1000 } });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await farbix.openPage(context, server.url + "index.html");
   await page.waitForFunction(() => window.farbixFrames >= 1);
   await farbix.move(page, 160, 100);
@@ -39,11 +39,10 @@ try {
   await farbix.click(page, farbix.button("colour-panel"));
   await wave(160, 14);
   await farbix.move(page, 250, 150);
-  await page.focus("#help-button");  // from the keyboard, so the pointer stays on the canvas
+  await page.focus("#keys-button");  // from the keyboard, so the pointer stays on the canvas
   await page.keyboard.press("Enter");
-  await page.focus("#canvas");
   await farbix.waitFrames(page);
-  await page.screenshot({ path: join(farbix.Source, "docs", "web.png"), fullPage: true });
+  await page.screenshot({ path: join(farbix.Source, "docs", "web.png") });
   await context.close();
 } finally {
   await browser.close();

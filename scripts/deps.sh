@@ -15,10 +15,10 @@ browser=0
 case "$task" in
   run) ;;
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils python3-pil clang libclang-rt-14-dev
-                   strace emscripten chromium imagemagick)
+                   strace emscripten chromium imagemagick brotli)
         browser=1 ;;
   bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps python3-pil imagemagick hyperfine libx11-dev) ;;
-  web) packages=(cmake make python3 emscripten chromium)
+  web) packages=(cmake make python3 emscripten chromium brotli)
        browser=1 ;;
   *) echo "deps.sh: unknown task $task" >&2; exit 2 ;;
 esac

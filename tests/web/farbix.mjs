@@ -4,8 +4,8 @@
 // next), the canvas read back, and the data the programs are built with
 // (colour table, character shapes, button rectangles) read from the sources.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { spawn, spawnSync } from "node:child_process";
+import { cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, extname, join, normalize, resolve, sep } from "node:path";
@@ -80,13 +80,67 @@ export function site(skip) {
   return started;
 }
 
-export async function launch() {
-  const { chromium } = await import(join(Source, "node_modules", "playwright-core", "index.mjs"));
-  return chromium.launch({
-    executablePath: chromiumPath(),
-    args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
-           "--disable-sync", "--no-first-run", "--disable-default-apps"],
+// The site served by the suite's own server (scripts/web_serve.py, as make
+// web-serve runs it) on a free port of 127.0.0.1; resolves to { url, close }.
+export function serveSite(root) {
+  const server = spawn("python3", [join(Source, "scripts", "web_serve.py"), "--port", "0", root],
+                       { stdio: ["ignore", "pipe", "inherit"] });
+  return new Promise((done, failed) => {
+    let text = "";
+    server.on("error", failed);
+    server.on("exit", (code) => failed(new Error(`web_serve.py ended with ${code} before serving`)));
+    server.stdout.on("data", (chunk) => {
+      text += chunk;
+      const line = /^(http:\/\/[^\s]+)\n/.exec(text);
+      if (!line) return;
+      server.removeAllListeners("exit");
+      done({ url: line[1], close: () => new Promise((closed) => {
+        server.on("exit", closed);
+        server.kill();
+      }) });
+    });
   });
+}
+
+// A copy of the web build's site (its top folder's files a browser loads)
+// to change and serve; removed by the caller.
+export function copySite() {
+  const copy = mkdtempSync(join(tmpdir(), "farbix-site-"));
+  for (const name of readdirSync(WebBuild))
+    if (/\.(html|css|js|wasm|data|webmanifest|png)(\.gz|\.br)?$/.test(name)) cpSync(join(WebBuild, name), join(copy, name), { preserveTimestamps: true });
+  return copy;
+}
+
+// The site step of the build (web/site.py) run again on a site.
+export function finishSite(root) {
+  const run = spawnSync("python3", [join(Source, "web", "site.py"), root, Source], { encoding: "utf8" });
+  if (run.status !== 0) throw new Error(`site.py ended with ${run.status}: ${run.stderr}`);
+}
+
+const ChromiumArgs = ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
+                      "--disable-sync", "--no-first-run", "--disable-default-apps"];
+
+async function chromium() {
+  return (await import(join(Source, "node_modules", "playwright-core", "index.mjs"))).chromium;
+}
+
+export async function launch() {
+  return (await chromium()).launch({ executablePath: chromiumPath(), args: ChromiumArgs });
+}
+
+// A browser with a profile of its own in a new folder, as a person's is
+// (kept across its pages, and not a private window); resolves to the
+// context, whose close also removes the folder.
+export async function launchProfile(options = {}) {
+  const profile = mkdtempSync(join(tmpdir(), "farbix-profile-"));
+  const context = await (await chromium()).launchPersistentContext(profile, {
+    executablePath: chromiumPath(), args: ChromiumArgs, ...options });
+  const close = context.close.bind(context);
+  context.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return context;
 }
 
 // A page of the site whose errors fail the test that reads them.
@@ -254,6 +308,23 @@ export const Glyphs = table("GlyphTable[128 * 8]");
 export function shown(entry) { return entry.map((v) => Math.floor((v * 255 + 31) / 63)); }
 export function defaultColour(index) { return shown(DefaultDac[index]); }
 
+// The start picture (dat/new.dat) in the plain colours or red and blue
+// swapped, as it blinks; every 5th pixel, the cursor's few allowed.
+const startPicture = (() => {
+  const bytes = readFileSync(join(Source, "dat", "new.dat"));
+  const width = bytes.readUInt16LE(0) + 1;
+  const plain = [], swapped = [];
+  for (let y = 0; y < ScreenHeight; y++)
+    for (let x = y % 5; x < ScreenWidth; x += 5) {
+      const [r, g, b] = DefaultDac[bytes[4 + y * width + x]];
+      plain.push([x, y, shown([r, g, b])]);
+      swapped.push([x, y, shown([b, g, r])]);
+    }
+  return [plain, swapped];
+})();
+
+export function waitForStartPicture(page) { return waitScreenOneOf(page, startPicture, { allowed: 40 }); }
+
 // The middle of a button of the editor's table (editor/areas.cpp).
 export function button(name) {
   const text = readFileSync(join(Source, "editor", "areas.cpp"), "utf8");
@@ -330,25 +401,6 @@ export function desktopBmp(width, height, pixels) {
 }
 
 // --- paint's screens ------------------------------------------------------------
-
-// The start picture (dat/new.dat) in the plain colours or red and blue
-// swapped, as it blinks; every 5th pixel, the cursor's few allowed.
-const startPicture = (() => {
-  const bytes = readFileSync(join(Source, "dat", "new.dat"));
-  const width = bytes.readUInt16LE(0) + 1;
-  const plain = [], swapped = [];
-  for (let y = 0; y < ScreenHeight; y++)
-    for (let x = y % 5; x < ScreenWidth; x += 5) {
-      const [r, g, b] = DefaultDac[bytes[4 + y * width + x]];
-      plain.push([x, y, shown([r, g, b])]);
-      swapped.push([x, y, shown([b, g, r])]);
-    }
-  return [plain, swapped];
-})();
-
-export async function waitForStartPicture(page) {
-  return waitScreenOneOf(page, startPicture, { allowed: 40 });
-}
 
 // Past the start picture (plain colours) to the editor with its toolbar.
 export async function startEditor(page) {

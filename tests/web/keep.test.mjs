@@ -77,6 +77,9 @@ for (const { how, leave } of Leavings) {
 
     const note = await farbix.waitNote(page, /An unsaved picture of an earlier visit is back as pho\/rescue01\.bmp/);
     assert.match(await page.locator("#status").textContent(), /rescue01\.bmp/, `the note is shown: ${note}`);
+    const box = await page.locator("#status").boundingBox();
+    assert.ok(box && box.y >= 0 && box.y + box.height <= Viewport.height && (await page.locator("#status").isVisible()),
+              `the note is seen without scrolling: ${JSON.stringify(box)}`);
 
     await page.waitForFunction(async () => (await window.farbix.pictures()).length > 0);
     const stored = await farbix.storedPictures(page);

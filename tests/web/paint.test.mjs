@@ -182,7 +182,8 @@ test("the page's keys: the program's keys stay its own, the browser's and the pa
   await page.waitForFunction(() => document.fullscreenElement === null);
 
   // From the keyboard alone: Shift+Tab leaves the canvas for the page's
-  // buttons, whose Enter is theirs; Tab comes back, and Enter is paint's.
+  // buttons, whose Enter is theirs; the Help panel's Esc is its own and
+  // closes it, the keys are paint's again, and Enter is paint's.
   await page.focus("#canvas");
   await page.keyboard.press("Shift+Tab");
   await page.keyboard.press("Shift+Tab");
@@ -192,9 +193,11 @@ test("the page's keys: the program's keys stay its own, the browser's and the pa
   assert.match(await page.locator("#help").textContent(), /Esc/);
   await farbix.waitFrames(page);
   assert.ok(await farbix.waitScreen(page, [[11, 194, colour(46)]]), "the page's Enter did not reach paint");
-  await page.keyboard.press("Tab");
-  await page.keyboard.press("Tab");
+  await page.keyboard.press("Escape");
+  assert.ok(!(await page.locator("#help").isVisible()), "Esc closes the help panel");
   assert.equal(await page.evaluate(() => document.activeElement.id), "canvas");
+  await farbix.waitFrames(page);
+  assert.equal(await page.evaluate(() => window.farbixExitCode), undefined, "the panel's Esc did not end paint");
   await farbix.keys(page, "Enter");
   assert.ok(await farbix.waitScreen(page, [[40, 120, colour(31)]]), "back on the canvas, Enter hides the toolbar");
 
