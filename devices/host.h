@@ -76,6 +76,16 @@ uint64_t HostMilliseconds();
 // scripted host applies its next step instead.
 void HostIdleUntil(uint64_t moment);
 
+// A directory of pictures is about to be listed (paint's open dialog): the
+// page's host first brings into it the pictures the browser's storage holds
+// (saved meanwhile by the page in another tab); on the desktop the
+// directory is the storage itself and nothing is done.
+void HostRefreshDirectory(const char* linuxPath);
+
+// The person saved a picture, written whole at linuxPath: the page's host
+// offers it as a download (once, and says so); the others do nothing.
+void HostPictureSaved(const char* linuxPath);
+
 // One poll of the console's wait for a key; the console calls it again and
 // again until a key comes. readInput, given only while standard input is
 // read, takes the next key from standard input waiting at most the given

@@ -19,6 +19,9 @@ static struct {
     uint64_t frames;
     uint64_t idles;
     uint64_t advanced;   // milliseconds added by ScriptAdvanceClock
+    std::vector<std::string> refreshed;   // HostRefreshDirectory's directories
+    std::vector<std::string> saved;       // HostPictureSaved's paths
+    std::function<void(const std::string&)> onRefresh;
 } script = {};
 
 void ScriptSetInput(const std::string& bytes) {
@@ -39,8 +42,15 @@ void ScriptLoad(std::vector<ScriptStep> steps) {
     script.frames = 0;
     script.idles = 0;
     script.advanced = 0;
+    script.refreshed.clear();
+    script.saved.clear();
+    script.onRefresh = nullptr;
     Mouse.present = 1;
 }
+
+const std::vector<std::string>& ScriptRefreshedDirectories() { return script.refreshed; }
+const std::vector<std::string>& ScriptSavedPictures() { return script.saved; }
+void ScriptOnRefresh(std::function<void(const std::string&)> work) { script.onRefresh = std::move(work); }
 
 size_t ScriptStepsLeft() { return script.steps.size() - script.next; }
 uint64_t ScriptFrames() { return script.frames; }
@@ -92,6 +102,14 @@ bool HostMayTakeTerminal() { return false; }
 // (which a test may take away).
 bool HostHasKeyboard() { return true; }
 bool HostHasMouse() { return Mouse.present != 0; }
+
+// The test's files are its own directory's: nothing to bring in or hand
+// over, but the test sees what was asked (and may bring files in itself).
+void HostRefreshDirectory(const char* linuxPath) {
+    script.refreshed.push_back(linuxPath);
+    if (script.onRefresh) script.onRefresh(linuxPath);
+}
+void HostPictureSaved(const char* linuxPath) { script.saved.push_back(linuxPath); }
 
 // Standard input first, without waiting; a step only when it gave no key.
 int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {

@@ -717,6 +717,11 @@ bool HostHasKeyboard() { return DisplayUp(); }
 
 bool HostHasMouse() { return DisplayUp(); }
 
+// The directories and files are the desktop's own: nothing to bring in or
+// hand over.
+void HostRefreshDirectory(const char*) {}
+void HostPictureSaved(const char*) {}
+
 // The window is shown and pumped first; standard input is then waited on
 // instead of a sleep, shorter with a window so that its events stay fresh.
 int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {

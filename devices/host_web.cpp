@@ -6,7 +6,9 @@
 // and takes its events while the program's own loops run unchanged.
 //
 // The page (web/page.js) gives the host its few hooks on Module.farbix:
-// showFrame, showText, frameShown, ended, toggleFullScreen, keysForPage.
+// showFrame, showText, frameShown, ended, toggleFullScreen, keysForPage;
+// the pictures' store (web/pictures.js) its own on Module.pictures:
+// refresh and saved.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <sys/stat.h>
@@ -82,6 +84,19 @@ EM_JS(void, WebCanvasRect, (double* rect), {
     HEAPF64[(rect >> 3) + 1] = box.top;
     HEAPF64[(rect >> 3) + 2] = box.width;
     HEAPF64[(rect >> 3) + 3] = box.height;
+});
+
+// The pictures' directory and the browser's storage (web/pictures.js):
+// the pictures other tabs stored are brought in before a listing, the
+// program waiting (ASYNCIFY) until they are; a saved picture is offered as
+// a download.
+EM_ASYNC_JS(void, WebRefreshDirectory, (const char* path), {
+    const pictures = Module["pictures"];
+    if (pictures && pictures.refresh) await pictures.refresh(UTF8ToString(path));
+});
+EM_JS(void, WebPictureSaved, (const char* path), {
+    const pictures = Module["pictures"];
+    if (pictures && pictures.saved) pictures.saved(UTF8ToString(path));
 });
 
 static double Now() { return emscripten_get_now(); }
@@ -404,6 +419,15 @@ bool HostHasMouse() { return true; }
 
 uint64_t HostMilliseconds() { return uint64_t(Now()); }
 
+// The wait for the storage is the page's time, not the program's.
+void HostRefreshDirectory(const char* linuxPath) {
+    host.busy += Now() - host.lastSleep;
+    WebRefreshDirectory(linuxPath);
+    host.lastSleep = Now();
+}
+
+void HostPictureSaved(const char* linuxPath) { WebPictureSaved(linuxPath); }
+
 // Sleeps towards the moment a frame at a time at most, so the page's
 // callbacks run and a key comes in; the caller polls again until then.
 void HostIdleUntil(uint64_t moment) {
@@ -422,8 +446,8 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
     return key;
 }
 
-// The page is told, and offers to start again; the browser's storage was
-// brought up to date at each save.
+// The page is told, and offers to start again; the browser's storage took
+// each file of pho/ as it was written.
 // A page gets no signals; should one be noted, the program ends as a
 // process ended by it reports it.
 [[noreturn]] void ExitOnSignal(int signalNumber) { ExitProgram(128 + signalNumber); }

@@ -28,6 +28,15 @@ uint64_t ScriptIdles();      // waiting-loop polls since ScriptLoad
 // steps; ScriptLoad sets it back.
 void ScriptAdvanceClock(uint64_t milliseconds);
 
+// What the program handed to the host's file procedures since ScriptLoad:
+// the directories it had brought up to date before listing them
+// (HostRefreshDirectory) and the pictures the person saved
+// (HostPictureSaved), in order. A refresh also runs the test's work, if
+// one is set, as the page's host brings in pictures at that moment.
+const std::vector<std::string>& ScriptRefreshedDirectories();
+const std::vector<std::string>& ScriptSavedPictures();
+void ScriptOnRefresh(std::function<void(const std::string& directory)> work);
+
 // Makes standard input a pipe holding these bytes, then its end, taken as
 // the program's typed input (as ConsoleTakeInput does).
 void ScriptSetInput(const std::string& bytes);

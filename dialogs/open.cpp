@@ -147,6 +147,7 @@ void OpenDialog() {
     ListTop = 0;
     ResetOpenDialog();
 
+    HostRefreshDirectory(DosPath(PictureDir()).c_str());
     uint32_t found = uint32_t(SearchPictureDir().size());
     uint16_t count = found > 65535 ? 65535 : uint16_t(found);
     // The largest free block is whatever the heap can give at once.

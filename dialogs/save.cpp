@@ -10,6 +10,7 @@
 #include "canvas/picture.h"
 #include "devices/console.h"
 #include "devices/files.h"
+#include "devices/host.h"
 #include "devices/pc.h"
 #include "dialogs/open.h"
 #include "dialogs/palettes.h"
@@ -125,11 +126,13 @@ void SaveBmp(const std::string& name) {
     ScreenPoint view = ViewOrigin;
     ViewOrigin = {0, 0};
     uint32_t width = Resolutions[ch - '1'].width, height = Resolutions[ch - '1'].height;
-    if (WritePictureFile(DosCreatePath(PictureDir() + name + ".bmp"), width, height) != 0) {
+    const std::string path = DosCreatePath(PictureDir() + name + ".bmp");
+    if (WritePictureFile(path, width, height) != 0) {
         ViewOrigin = view;
         ShowSaveFailure();
     } else {
         MarkPictureKept();
+        HostPictureSaved(path.c_str());
     }
 }
 

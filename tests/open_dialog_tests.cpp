@@ -127,6 +127,17 @@ TEST_F(OpenDialogTest, OneFileIsOneHighlightedRowAndCursorDownStays) {
     EXPECT_TRUE(OverlayShowsText(16, 28, 27, 27, " "));  // row 4 is empty list colour
 }
 
+TEST_F(OpenDialogTest, TheHostBringsPicturesInBeforeTheListIsRead) {
+    MakePho(dir, {"b.bmp"});
+    // As the page's host brings in what another tab saved meanwhile.
+    ScriptLoad(KeySteps({{KeyEsc, nullptr}}));
+    ScriptOnRefresh([this](const std::string&) { dir.Write("pho/a.bmp", "x"); });
+    OpenDialog();
+    EXPECT_EQ(ScriptRefreshedDirectories(), std::vector<std::string>{"pho/"});
+    EXPECT_TRUE(OverlayShowsText(16, 20, 31, 23, "a.bmp"));
+    EXPECT_TRUE(OverlayShowsText(16, 28, 31, 27, "b.bmp"));
+}
+
 TEST_F(OpenDialogTest, TwentyFiveEntriesScrollAtTheEdgesOfTheVisibleRows) {
     // Entries 3 to 25 are e03 to e25, so entry k is named after k.
     std::vector<std::string> names;

@@ -233,6 +233,7 @@ TEST_F(RescueTest, TheRescuedFileIsTheSameBytesAsASaveOfSizeOne) {
     EXPECT_EQ(savedCode, 0);
     EXPECT_EQ(savedErrors, "") << "nothing is rescued right after a save";
     ASSERT_EQ(Listing("pho"), "ab.bmp");
+    EXPECT_EQ(ScriptSavedPictures(), std::vector<std::string>{"pho/ab.bmp"}) << "the save is handed to the host";
 
     ResetProgramState();
     auto [code, errors] = Session(work);
@@ -241,6 +242,7 @@ TEST_F(RescueTest, TheRescuedFileIsTheSameBytesAsASaveOfSizeOne) {
     const std::string saved = dir.Read("pho/ab.bmp"), rescued = dir.Read("pho/rescue01.bmp");
     ASSERT_EQ(rescued.size(), 1078u + 640u * 400u);
     EXPECT_TRUE(rescued == saved) << "the rescued file differs from the size-1 save";
+    EXPECT_TRUE(ScriptSavedPictures().empty()) << "neither the rescue nor the keep file is handed over as a save";
 }
 
 TEST_F(RescueTest, TheFirstFreeNameIsTakenAndNothingThereIsReplaced) {

@@ -308,6 +308,7 @@ TEST_F(SaveDialogTest, EscInTheNameBoxSavesNothing) {
     RunKeys(Then(Keys("ab"), {KeyEsc}));
     EXPECT_EQ(LastKey, KeyEnter);
     EXPECT_EQ(Files("pho"), 0);
+    EXPECT_TRUE(ScriptSavedPictures().empty());
     EXPECT_EQ(ViewOrigin.x, 16);
 }
 
@@ -318,6 +319,8 @@ TEST_F(SaveDialogTest, AnExistingFileIsReplacedWhole) {
     SaveBmp("old");
     EXPECT_EQ(dir.Read("pho/old.bmp").size(), 1078u + 64000);
     EXPECT_EQ(Files("pho"), 1);
+    // The host is handed the saved file once (the page offers it as a download).
+    EXPECT_EQ(ScriptSavedPictures(), std::vector<std::string>{"pho/old.bmp"});
 }
 
 // The save that cannot be made shows its page and changes nothing.
@@ -346,6 +349,7 @@ TEST_F(SaveDialogTest, RefusedNamesTouchNoFile) {
         EXPECT_EQ(ZoomMode, 1);
         EXPECT_EQ(Files("pho"), 0);
         EXPECT_EQ(Files("."), 1);
+        EXPECT_TRUE(ScriptSavedPictures().empty());
     }
     for (const std::string name : {"a", "ABC_1-2", "x~!@#$%^", "(pic)", "\xe9t\xe9"}) EXPECT_TRUE(SaveNameAccepted(name)) << name;
 }
@@ -407,6 +411,7 @@ TEST_F(SaveDialogTest, SaveIntoAMissingOrUnwritablePlaceKeepsEverything) {
         EXPECT_EQ(ViewOrigin.y, 40);
         EXPECT_TRUE(PictureHoldsPattern(0));
         EXPECT_EQ(std::memcmp(dac, Video.dac, sizeof dac), 0);
+        EXPECT_TRUE(ScriptSavedPictures().empty()) << "no save to hand over";
         if (std::filesystem::is_regular_file("pho/pic.bmp")) {
             EXPECT_EQ(dir.Read("pho/pic.bmp"), before);
         }
@@ -424,4 +429,5 @@ TEST_F(SaveDialogTest, TheArgumentDirectoryReceivesTheFile) {
     ScriptLoad({KeyStep(KeyRes4), {}, {}});
     SaveBmp("there");
     EXPECT_EQ(dir.Read("base/pho/there.bmp").size(), 1078u + 128000);
+    EXPECT_EQ(ScriptSavedPictures(), std::vector<std::string>{"base/pho/there.bmp"});
 }

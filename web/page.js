@@ -463,12 +463,7 @@
       return !!focused && focused !== canvas && focused !== keyInput && focused !== document.body &&
              focused !== document.documentElement;
     },
-    saved: function (name, size) { note(name + " saved: downloaded, and kept in pho/ (" + size + " bytes)."); },
     offerPng: offerPng,
-    imported: function (names) {
-      note(names.join(", ") + " now in pho/: the open button at the bottom of the toolbar lists " +
-           (names.length > 1 ? "them." : "it."));
-    },
     note: note,
   };
 

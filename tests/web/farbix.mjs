@@ -3,11 +3,13 @@
 // the 320 x 200 screen (each input seen by the program's frames before the
 // next), the canvas read back, and the data the programs are built with
 // (colour table, character shapes, button rectangles) read from the sources.
+import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import { cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, extname, join, normalize, resolve, sep } from "node:path";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
 
@@ -60,6 +62,22 @@ export function serve(root) {
              close: () => new Promise((closed) => server.close(closed)) });
     });
   });
+}
+
+// The site and a browser for the tests of one file: started before them
+// (unless skipped), closed after them; { server, browser } once started.
+export function site(skip) {
+  const started = { server: null, browser: null };
+  before(async () => {
+    if (skip) return;
+    started.server = await serve(WebBuild);
+    started.browser = await launch();
+  });
+  after(async () => {
+    if (started.browser) await started.browser.close();
+    if (started.server) await started.server.close();
+  });
+  return started;
 }
 
 // The site served by the suite's own server (scripts/web_serve.py, as make
@@ -380,6 +398,74 @@ export function desktopBmp(width, height, pixels) {
   } finally {
     rmSync(work, { recursive: true, force: true });
   }
+}
+
+// --- paint's screens ------------------------------------------------------------
+
+// Past the start picture (plain colours) to the editor with its toolbar.
+export async function startEditor(page) {
+  assert.ok(await waitForStartPicture(page), "the start picture shows");
+  await move(page, 160, 100);
+  await keys(page, "x");
+  assert.ok(await waitScreen(page, [[250, 20, defaultColour(31)]]), "a key leaves the start picture for the splash");
+  await keys(page, "Enter");
+  assert.ok(await waitScreen(page, [[11, 194, defaultColour(46)]]), "Enter shows the toolbar, colour 46 current");
+}
+
+// The open dialog's list box: the names from the first file on, one row of
+// 8 pixels each, white on grey, the chosen one on a darker grey.
+export function listed(names, chosen) {
+  return names.flatMap((name, row) =>
+    lettering(16, 20 + 8 * row, name, defaultColour(31), defaultColour(row === chosen ? 23 : 27)));
+}
+
+// Drops files ([name, bytes] each) on the page as a person drags them from
+// their file manager.
+export async function drop(page, files) {
+  const transfer = await page.evaluateHandle((files) => {
+    const transfer = new DataTransfer();
+    for (const [name, data] of files) transfer.items.add(new File([new Uint8Array(data)], name, { type: "image/bmp" }));
+    return transfer;
+  }, files.map(([name, bytes]) => [name, Array.from(bytes)]));
+  await page.dispatchEvent("#screen", "dragover", { dataTransfer: transfer });
+  await page.dispatchEvent("#screen", "drop", { dataTransfer: transfer });
+}
+
+// Every note the page shows from now on, in the pages of the context, kept
+// in window.farbixNotes.
+export async function recordNotes(context) {
+  await context.addInitScript(() => {
+    window.farbixNotes = [];
+    document.addEventListener("DOMContentLoaded", () => {
+      const status = document.getElementById("status");
+      new MutationObserver(() => window.farbixNotes.push(status.textContent))
+        .observe(status, { childList: true, characterData: true, subtree: true });
+    });
+  });
+}
+
+// Waits until a note matching the pattern has been shown; resolves to it.
+export async function waitNote(page, pattern) {
+  const handle = await page.waitForFunction(([source, flags]) => {
+    const pattern = new RegExp(source, flags);
+    return (window.farbixNotes || []).find((text) => pattern.test(text));
+  }, [pattern.source, pattern.flags]);
+  return handle.jsonValue();
+}
+
+// Every picture the browser's storage holds for pho/, as the page's
+// script interface gives them: [{ name, bytes (a Buffer) }].
+export async function storedPictures(page) {
+  const pictures = await page.evaluate(async () =>
+    (await window.farbix.pictures()).map(({ name, bytes }) => ({ name, bytes: Array.from(bytes) })));
+  return pictures.map(({ name, bytes }) => ({ name, bytes: Buffer.from(bytes) }));
+}
+
+// The colour index at (x, y) of an 8-bit BMP file (rows bottom-up).
+export function bmpPixel(bytes, x, y) {
+  const width = bytes.readInt32LE(18), height = bytes.readInt32LE(22);
+  const stride = (width + 3) & ~3;
+  return bytes[bytes.readUInt32LE(10) + (height - 1 - y) * stride + x];
 }
 
 // An 8-bit indexed PNG read back by the test itself (node:zlib for IDAT):

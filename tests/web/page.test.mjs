@@ -101,6 +101,8 @@ test("a phone by touch alone: the start picture, the toolbar, a stroke, a save n
             "Enter takes the name: the size screen");
   await tap(page, "1");
   await page.waitForFunction(() => Module.pictures.list().includes("phone.bmp"));
+  // The note comes once the browser's storage holds the picture too.
+  await page.waitForFunction(() => /phone\.bmp saved/.test(document.getElementById("status").textContent));
   assert.match(await page.locator("#status").textContent(), /phone\.bmp saved.*\(257078 bytes\)/, "saved at 640 x 400");
   await tap(page, "Notes");
   const listed = page.locator("#note-list li", { hasText: "phone.bmp saved" }).locator("a");

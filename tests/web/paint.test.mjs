@@ -7,37 +7,15 @@
 // Esc.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
 import * as farbix from "./farbix.mjs";
 
 const skip = farbix.missing() || false;
-let server, browser;
-
-before(async () => {
-  if (skip) return;
-  server = await farbix.serve(farbix.WebBuild);
-  browser = await farbix.launch();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.close();
-});
+const site = farbix.site(skip);
 
 const colour = farbix.defaultColour;
-
-async function waitForStartPicture(page) { return farbix.waitForStartPicture(page); }
-
-// Past the start picture (plain colours) to the editor with its toolbar.
-async function startEditor(page) {
-  assert.ok(await waitForStartPicture(page), "the start picture shows");
-  await farbix.move(page, 160, 100);
-  await farbix.keys(page, "x");
-  assert.ok(await farbix.waitScreen(page, [[250, 20, colour(31)]]), "a key leaves the start picture for the splash");
-  await farbix.keys(page, "Enter");
-  assert.ok(await farbix.waitScreen(page, [[11, 194, colour(46)]]), "Enter shows the toolbar, colour 46 current");
-}
+const { startEditor, waitForStartPicture, listed, drop } = farbix;
 
 // A 320 x 200 picture of many colours in no simple order.
 const Width = 320, Height = 200;
@@ -55,28 +33,10 @@ const patternShown = (() => {
   return rows;
 })();
 
-// The open dialog's list box: the names from the first file on, one row of
-// 8 pixels each, white on grey, the chosen one on a darker grey.
-function listed(names, chosen) {
-  return names.flatMap((name, row) =>
-    farbix.lettering(16, 20 + 8 * row, name, colour(31), colour(row === chosen ? 23 : 27)));
-}
-
-// Drops files on the page as a person drags them from their file manager.
-async function drop(page, name, bytes) {
-  const transfer = await page.evaluateHandle(([name, data]) => {
-    const files = new DataTransfer();
-    files.items.add(new File([new Uint8Array(data)], name, { type: "image/bmp" }));
-    return files;
-  }, [name, Array.from(bytes)]);
-  await page.dispatchEvent("#screen", "dragover", { dataTransfer: transfer });
-  await page.dispatchEvent("#screen", "drop", { dataTransfer: transfer });
-}
-
 test("a session in the page: stroke, dropped picture opened, saved as a download, found after a reload",
      { skip }, async () => {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 800 }, acceptDownloads: true });
-  const page = await farbix.openPage(context, server.url + "index.html");
+  const context = await site.browser.newContext({ viewport: { width: 1000, height: 800 }, acceptDownloads: true });
+  const page = await farbix.openPage(context, site.server.url + "index.html");
   await startEditor(page);
   assert.match(await page.locator("#console").textContent(), /- Mouse = OK/, "the start-up lines on the text screen");
 
@@ -94,9 +54,9 @@ test("a session in the page: stroke, dropped picture opened, saved as a download
   const file = desktopFile || ownFile;
 
   // Dropped on the page: into pho/ under a DOS-like name.
-  await drop(page, "my pattern.BMP", file);
+  await drop(page, [["my pattern.BMP", file]]);
   await page.waitForFunction(() => Module.pictures.list().includes("my_patte.bmp"));
-  assert.match(await page.locator("#status").textContent(), /my_patte\.bmp now in pho\//);
+  assert.match(await page.locator("#status").textContent(), /my pattern\.BMP is now in pho\/ as my_patte\.bmp/);
 
   // Opened through the open dialog: listed, chosen, shown.
   await farbix.fingerTap(page, ...farbix.button("open"));
@@ -114,7 +74,7 @@ test("a session in the page: stroke, dropped picture opened, saved as a download
   const saved = readFileSync(await download.path());
   assert.equal(saved.length, file.length, "the downloaded file's size");
   assert.ok(saved.equals(file), "the downloaded file is the desktop writer's file of the same picture");
-  assert.match(await page.locator("#status").textContent(), /webtest\.bmp saved/);
+  await page.waitForFunction(() => /webtest\.bmp saved/.test(document.getElementById("status").textContent));
 
   // The saved note offers the same picture as PNG: 8-bit indexed, the BMP's
   // 256 colours in order and every pixel's index.
@@ -153,8 +113,8 @@ test("a session in the page: stroke, dropped picture opened, saved as a download
 });
 
 test("a finger paints as the left button does, lifting it ends the stroke, a tap clicks, two fingers are the right button", { skip }, async () => {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 800 }, hasTouch: true });
-  const page = await farbix.openPage(context, server.url + "index.html");
+  const context = await site.browser.newContext({ viewport: { width: 1000, height: 800 }, hasTouch: true });
+  const page = await farbix.openPage(context, site.server.url + "index.html");
   await startEditor(page);
   await farbix.fingerDrag(page, [120, 140], [200, 140]);
   let shot = await farbix.screen(page);
@@ -188,8 +148,8 @@ test("a finger paints as the left button does, lifting it ends the stroke, a tap
 
 test("the page's keys: the program's keys stay its own, the browser's and the page's buttons are left alone",
      { skip }, async () => {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
-  const page = await farbix.openPage(context, server.url + "index.html");
+  const context = await site.browser.newContext({ viewport: { width: 1000, height: 800 } });
+  const page = await farbix.openPage(context, site.server.url + "index.html");
   await startEditor(page);
 
   // Keys the program takes have their default prevented; the browser's do not.
@@ -249,15 +209,15 @@ test("the page's keys: the program's keys stay its own, the browser's and the pa
   ]);
   await page.waitForFunction(() => Module.pictures.list().includes("Second.bmp"));
   assert.deepEqual(await page.evaluate(() => Module.pictures.list()), ["Second.bmp"]);
-  assert.match(await page.locator("#status").textContent(), /Second\.bmp now in pho\//);
+  assert.match(await page.locator("#status").textContent(), /notes\.txt is not taken: it is not a BMP picture/);
   assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "the picker gives the keys back to paint");
   assert.deepEqual(page.errors, []);
   await context.close();
 });
 
 test("plot in its page: the graph, Enter ends it", { skip }, async () => {
-  const context = await browser.newContext({ viewport: { width: 800, height: 700 } });
-  const page = await farbix.openPage(context, server.url + "index.html?program=plot");
+  const context = await site.browser.newContext({ viewport: { width: 800, height: 700 } });
+  const page = await farbix.openPage(context, site.server.url + "index.html?program=plot");
   // Cell (x, y) at screen (x + 100, 100 - y): the axes, and y = x^3 - 8x at x = 2, -2.
   assert.ok(await farbix.waitScreen(page, [
     [100, 40, colour(24)], [160, 100, colour(24)], [150, 40, colour(23)],
