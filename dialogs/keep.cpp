@@ -182,11 +182,11 @@ static bool GiveBackFile(const std::string& path) {
     std::fflush(stdout);
     if (rescued.empty()) {
         std::fprintf(stderr, "paint: unsaved picture of an earlier run not given back: no rescue file could be "
-                             "written (%s); it stays in %s\n", std::strerror(error), path.c_str());
+                             "written (%s); it stays in %s\n", std::strerror(error), QuotedName(path).c_str());
         std::fflush(stderr);
         return false;
     }
-    std::fprintf(stderr, "paint: unsaved picture of an earlier run kept in %s\n", rescued.c_str());
+    std::fprintf(stderr, "paint: unsaved picture of an earlier run kept in %s\n", QuotedName(rescued).c_str());
     std::fflush(stderr);
     // Only now that the rescue file is whole.
     unlink(path.c_str());
@@ -303,7 +303,7 @@ static void KeepNow() {
         keep.seenAt = HostMilliseconds();
         if (!keep.failureTold) {
             std::fflush(stdout);
-            std::fprintf(stderr, "paint: the picture cannot be kept in %s (%s)\n", OwnPath(".bmp").c_str(),
+            std::fprintf(stderr, "paint: the picture cannot be kept in %s (%s)\n", QuotedName(OwnPath(".bmp")).c_str(),
                          std::strerror(error));
             std::fflush(stderr);
             keep.failureTold = true;

@@ -19,6 +19,7 @@
 
 #include "canvas/document.h"
 #include "canvas/picture.h"
+#include "devices/files.h"
 #include "devices/script.h"
 #include "dialogs/rescue.h"
 #include "editor/editor.h"
@@ -299,6 +300,22 @@ TEST_F(KeepTest, AStartGivesBackTheKeepFilesOfEndedRunsByTheRescuesRules) {
             EXPECT_TRUE(found) << path << " was not given back whole";
         }
     }
+}
+
+TEST_F(KeepTest, AGivenBackNameWithAControlByteIsQuotedInItsLine) {
+    // No picture directory, and a state directory whose name holds a
+    // newline: the line naming the rescue file stays one line.
+    fs::remove_all("pho");
+    const std::string home = (fs::current_path() / "odd\nstate").string();
+    setenv("XDG_STATE_HOME", home.c_str(), 1);
+    fs::create_directories(home + "/farbix");
+    WriteTestFile(home + "/farbix/keep-1-1-aaaa.bmp", BmpFileBytes({.width = 640, .height = 400}));
+    auto [code, errors] = Session([](Script&) {});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(errors, "paint: unsaved picture of an earlier run kept in " + QuotedName(home + "/farbix/rescue01.bmp") +
+                          "\n");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_TRUE(fs::exists(home + "/farbix/rescue01.bmp"));
 }
 
 TEST_F(KeepTest, AKeepFileWhosePictureNoRescueFileCouldTakeStaysForTheNextStart) {
