@@ -4,10 +4,10 @@
 #include "editor/startpic.h"
 
 #include "canvas/compositor.h"
+#include "canvas/document.h"
 #include "canvas/picture.h"
 #include "devices/console.h"
 #include "devices/host.h"
-#include "canvas/document.h"
 #include "devices/pc.h"
 #include "editor/colourtools.h"
 #include "editor/lettering.h"

@@ -22,7 +22,7 @@ static struct {
     int done;                   // of them, the ones before the current state
     uint64_t dropped;
     bool started;
-    DocumentColours kept;               // the colours as the last step left them
+    DocumentColours kept;       // the colours as the last step left them
     FlipRuns pixels, colours;   // the change under way, while it is taken
 } undo = {};
 
