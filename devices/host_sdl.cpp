@@ -734,21 +734,20 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
 }
 
 // The exit work, then the terminal and the display given back.
-// False when the exit work failed.
-static bool EndHost() {
-    const bool workDone = RunExitWork();
+static void EndHost() {
+    RunExitWork();
     ConsoleRestore();
     if (host.videoUp) {
         CloseWindow();
         Sdl.Quit();
         host.videoUp = false;
     }
-    return workDone;
 }
 
 [[noreturn]] void ExitProgram(int code) {
-    const bool workDone = EndHost();
-    std::exit(ConsoleFinishOutput(workDone || code != 0 ? code : 1));
+    code = ExitCodeAfterWork(code);   // the exit work done here, so EndHost finds none
+    EndHost();
+    std::exit(ConsoleFinishOutput(code));
 }
 
 [[noreturn]] void ExitOnSignal(int signalNumber) {
