@@ -125,6 +125,8 @@ static void StopOnHeapOverflow() { RunError(203); }
 
 // --- the display lost --------------------------------------------------------
 
+static void EndHost();
+
 // The end when the display goes away under the program (the X server ended
 // or restarted, the window's client killed, an ssh link dropped): as a
 // signal that ends it, the exit work keeps what it keeps and says so, after
@@ -140,8 +142,7 @@ static void StopOnHeapOverflow() { RunError(203); }
     std::fflush(stdout);
     std::fprintf(stderr, "%s: the display was lost (%s)\n", host.title ? host.title : "farbix", what);
     std::fflush(stderr);
-    RunExitWork();
-    ConsoleRestore();
+    EndHost();   // the display forgotten: the exit work and the terminal alone
     std::fflush(nullptr);
     _exit(1);
 }
