@@ -56,8 +56,6 @@ static void RestoreTerminal() {
     }
 }
 
-// A signal that ends the program: the terminal as it was, no temporary file
-// of a write left behind, then the signal's own ending.
 // The signals whose default action ends the program without a core file,
 // which a person or a script sends to end it: the tools stop on them, paint
 // notes them and ends in order. (SIGPIPE is ignored from the start,
@@ -65,6 +63,8 @@ static void RestoreTerminal() {
 static const int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 constexpr int EndingSignalCount = int(sizeof EndingSignals / sizeof EndingSignals[0]);
 
+// A signal that ends the program: the terminal as it was, no temporary file
+// of a write left behind, then the signal's own ending.
 static void StopOnSignal(int signalNumber) {
     RestoreTerminal();
     RemoveNotedTempFile();
@@ -104,11 +104,10 @@ static void NoteSignal(int signalNumber) {
 
 void ConsoleNoteSignals() {
     // A signal ignored from the start (nohup, a background job) stays ignored.
-    const int* noted = EndingSignals;
     bool ignored[EndingSignalCount] = {};
     for (int i = 0; i < EndingSignalCount; i++) {
         struct sigaction now = {};
-        ignored[i] = sigaction(noted[i], nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+        ignored[i] = sigaction(EndingSignals[i], nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
     }
     ConsoleStopOnSignals();
     // A system call that the signal interrupts goes on (SA_RESTART), so a
@@ -119,9 +118,9 @@ void ConsoleNoteSignals() {
     sigemptyset(&noting.sa_mask);
     for (int i = 0; i < EndingSignalCount; i++) {
         if (ignored[i])
-            std::signal(noted[i], SIG_IGN);
+            std::signal(EndingSignals[i], SIG_IGN);
         else
-            sigaction(noted[i], &noting, nullptr);
+            sigaction(EndingSignals[i], &noting, nullptr);
     }
 }
 

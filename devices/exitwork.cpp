@@ -16,6 +16,8 @@ bool RunExitWork() {
     return work ? work() : true;
 }
 
+int ExitCodeAfterWork(int code) { return RunExitWork() || code != 0 ? code : 1; }
+
 void EndOnNotedSignal() {
     if (int signalNumber = ConsoleTakeNotedSignal()) ExitOnSignal(signalNumber);
     if (pollWork) pollWork();

@@ -397,12 +397,13 @@ int BeginWholeFile(WholeFile& out, const std::string& linuxPath, const char* tem
     // write permission is a read-only file, which is never replaced.
     mode_t keep = 0666;
     struct stat existing;
-    if (!mayReplace && lstat(linuxPath.c_str(), &existing) == 0) return EEXIST;
+    const bool named = lstat(linuxPath.c_str(), &existing) == 0;
+    if (!mayReplace && named) return EEXIST;
     // A symbolic link is kept: the file it leads to is written, whole, by a
     // temporary file in that file's own directory. One that leads nowhere
     // (or round in a loop) is refused, as is one that leads to a directory.
     std::string path = linuxPath;
-    if (lstat(linuxPath.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+    if (named && S_ISLNK(existing.st_mode)) {
         char* resolved = realpath(linuxPath.c_str(), nullptr);
         if (!resolved) return errno;
         path = resolved;

@@ -120,6 +120,9 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds));
 // itself; true when there was none or it did its work.
 void SetExitWork(bool (*work)());
 bool RunExitWork();
+// RunExitWork for an end with the exit code: the code, or 1 for a 0 when
+// the exit work failed.
+int ExitCodeAfterWork(int code);
 
 // The work of every poll (paint keeps its picture there), or nullptr for
 // none, the start value: run by EndOnNotedSignal, so at every present and

@@ -122,8 +122,7 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
 }
 
 [[noreturn]] void ExitProgram(int code) {
-    const bool workDone = RunExitWork();
-    throw ProgramExit{workDone || code != 0 ? code : 1};
+    throw ProgramExit{ExitCodeAfterWork(code)};
 }
 
 [[noreturn]] void ExitOnSignal(int signalNumber) {

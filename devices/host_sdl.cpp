@@ -125,6 +125,8 @@ static void StopOnHeapOverflow() { RunError(203); }
 
 // --- the display lost --------------------------------------------------------
 
+static void EndHost();
+
 // The end when the display goes away under the program (the X server ended
 // or restarted, the window's client killed, an ssh link dropped): as a
 // signal that ends it, the exit work keeps what it keeps and says so, after
@@ -140,8 +142,7 @@ static void StopOnHeapOverflow() { RunError(203); }
     std::fflush(stdout);
     std::fprintf(stderr, "%s: the display was lost (%s)\n", host.title ? host.title : "farbix", what);
     std::fflush(stderr);
-    RunExitWork();
-    ConsoleRestore();
+    EndHost();   // the display forgotten: the exit work and the terminal alone
     std::fflush(nullptr);
     _exit(1);
 }
@@ -734,21 +735,20 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
 }
 
 // The exit work, then the terminal and the display given back.
-// False when the exit work failed.
-static bool EndHost() {
-    const bool workDone = RunExitWork();
+static void EndHost() {
+    RunExitWork();
     ConsoleRestore();
     if (host.videoUp) {
         CloseWindow();
         Sdl.Quit();
         host.videoUp = false;
     }
-    return workDone;
 }
 
 [[noreturn]] void ExitProgram(int code) {
-    const bool workDone = EndHost();
-    std::exit(ConsoleFinishOutput(workDone || code != 0 ? code : 1));
+    code = ExitCodeAfterWork(code);   // the exit work done here, so EndHost finds none
+    EndHost();
+    std::exit(ConsoleFinishOutput(code));
 }
 
 [[noreturn]] void ExitOnSignal(int signalNumber) {

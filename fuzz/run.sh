@@ -16,7 +16,10 @@ build=$(realpath -m "${1:-build-fuzz}")
 seconds=${2:-60}
 plain=$(realpath -m "${3:-build}")
 CC=clang CXX=clang++ cmake -S . -B "$build" -DFARBIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(dat_fuzz bmp_open_fuzz bmp2dat_fuzz sprite_key_fuzz bmpany_fuzz png_fuzz gif_fuzz pcx_fuzz iff_fuzz editor_fuzz)
+# Each target with the seed directory it starts from.
+runs=(dat_fuzz:dat bmp_open_fuzz:bmp bmp2dat_fuzz:bmp sprite_key_fuzz:key bmpany_fuzz:anybmp png_fuzz:png
+      gif_fuzz:gif pcx_fuzz:pcx iff_fuzz:iff editor_fuzz:editor)
+targets=("${runs[@]%%:*}")
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build/build.log" || { tail -n 40 "$build/build.log"; exit 1; }
 
 # Seeds: the shipped art, and BMP files of the suite's own writer made from it.
@@ -134,16 +137,7 @@ wait_runs() {
 # The editor's target copies the interface art from here.
 export FARBIX_SOURCE=$PWD
 status=0
-run dat_fuzz dat || status=1
-run bmp_open_fuzz bmp || status=1
-run bmp2dat_fuzz bmp || status=1
-run sprite_key_fuzz key || status=1
-run bmpany_fuzz anybmp || status=1
-run png_fuzz png || status=1
-run gif_fuzz gif || status=1
-run pcx_fuzz pcx || status=1
-run iff_fuzz iff || status=1
-run editor_fuzz editor || status=1
+for pair in "${runs[@]}"; do run "${pair%%:*}" "${pair#*:}"; done
 wait_runs || status=1
 
 # Corpus paths relative to where the fuzzer starts keep working although a

@@ -453,8 +453,8 @@ static void ScanFiles(bool matchPicture) {
         // The keep file follows the picture a second behind and is checked as
         // a picture of its own; the lock files hold nothing.
         const std::string leaf = it->path().filename().string();
-        const bool keepFile = leaf.rfind("keep-", 0) == 0;
-        if (leaf == "give-back.lock" || (keepFile && leaf.size() > 5 && leaf.substr(leaf.size() - 5) == ".lock"))
+        const bool keepFile = leaf.starts_with("keep-");
+        if (leaf == "give-back.lock" || (keepFile && leaf.ends_with(".lock")))
             continue;
         if (!S_ISREG(info.st_mode)) {
             Fail(path.substr(ScratchRoot.size() + 1) + ": not a regular file");
@@ -472,7 +472,7 @@ static void CheckNothingKept() {
          it.increment(error)) {
         if (error) break;
         const std::string leaf = it->path().filename().string();
-        if (leaf.rfind("keep-", 0) == 0) Fail("the keep file or its lock outlived the orderly end: " + leaf);
+        if (leaf.starts_with("keep-")) Fail("the keep file or its lock outlived the orderly end: " + leaf);
     }
 }
 
