@@ -25,6 +25,7 @@
 #include "devices/console.h"
 #include "devices/files.h"
 #include "formats/fileio.h"
+#include "formats/image.h"
 
 namespace {
 
@@ -299,7 +300,8 @@ std::string BatchOutputName(const std::string& input, const std::string& directo
 std::string BatchReadFailure(int result, const char* kind) {
     if (result == FileCutShort) return std::string("not a ") + kind + " picture (cut short)";
     if (result == FileTooLarge)
-        return std::string("a ") + kind + " picture too large (more than 16384 x 16384 pixels)";
+        return std::string("a ") + kind + " picture too large (more than " + std::to_string(ImageLargestSide) + " x " +
+               std::to_string(ImageLargestSide) + " pixels)";
     return std::strerror(result);
 }
 
