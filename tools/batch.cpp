@@ -69,11 +69,11 @@ void WriteAll(int fd, const std::string& text) {
     }
 }
 
-// The progress line goes first where it is shown, so the error line
-// stands on a line of its own; the next progress line follows below it.
 // The batch of this process, for the notes its converter writes.
 const Batch* Running = nullptr;
 
+// The progress line goes first where it is shown, so the error line
+// stands on a line of its own; the next progress line follows below it.
 void ErrorLine(const Batch& batch, const std::string& input, const std::string& why) {
     std::string line = batch.progress ? "\r\033[K" : "";
     line += std::string(batch.converter->program) + ": " + QuotedName(input) + ": " + why + "\n";
