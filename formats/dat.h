@@ -21,11 +21,12 @@
 #include <vector>
 
 #include "devices/files.h"
+#include "formats/image.h"
 
 constexpr int DatHeaderBytes = 4;
 // The most pixels a reader takes: those of the largest square picture any
 // reader takes (formats/image.h), 256 MiB; 65536 x 65536 would be 4 GiB.
-constexpr uint64_t DatLargestPixels = uint64_t(16384) * 16384;
+constexpr uint64_t DatLargestPixels = uint64_t(ImageLargestSide) * ImageLargestSide;
 
 struct DatPicture {
     uint16_t maxX, maxY;          // highest column and row index

@@ -22,11 +22,15 @@ const ImageFormat ImageFormats[] = {
 };
 const size_t ImageFormatCount = sizeof ImageFormats / sizeof ImageFormats[0];
 
-bool LooksLikeDatImage(const uint8_t* data, size_t size) {
-    if (size < size_t(DatHeaderBytes)) return false;
+// The pixels a DAT header asks for; the header must be there.
+static uint64_t DatHeaderPixels(const uint8_t* data) {
     uint16_t maxX, maxY;
     DatHeaderFromBytes(data, maxX, maxY);
-    return (uint64_t(maxX) + 1) * (uint64_t(maxY) + 1) <= size - DatHeaderBytes;
+    return (uint64_t(maxX) + 1) * (uint64_t(maxY) + 1);
+}
+
+bool LooksLikeDatImage(const uint8_t* data, size_t size) {
+    return size >= size_t(DatHeaderBytes) && DatHeaderPixels(data) <= size - DatHeaderBytes;
 }
 
 bool ReadDatImage(const uint8_t* data, size_t size, Image& image, std::string& reason) {
@@ -55,14 +59,10 @@ bool ReadAnyImage(const uint8_t* data, size_t size, Image& image, std::string& r
     // does: a file of exactly a DAT picture's length is taken as one first.
     // (Every other format's signature read as a DAT header is wider than
     // any picture taken, so it falls through to the table.)
-    if (size >= size_t(DatHeaderBytes)) {
-        uint16_t maxX, maxY;
-        DatHeaderFromBytes(data, maxX, maxY);
-        std::string datReason;
-        if ((uint64_t(maxX) + 1) * (uint64_t(maxY) + 1) == size - DatHeaderBytes &&
-            ReadDatImage(data, size, image, datReason))
-            return true;
-    }
+    std::string datReason;
+    if (size >= size_t(DatHeaderBytes) && DatHeaderPixels(data) == size - DatHeaderBytes &&
+        ReadDatImage(data, size, image, datReason))
+        return true;
     for (size_t i = 0; i < ImageFormatCount; i++)
         if (ImageFormats[i].looksLike(data, size)) return ImageFormats[i].read(data, size, image, reason);
     std::string kinds;

@@ -4,14 +4,10 @@
 #include <cstdlib>
 
 #include "formats/gif.h"
+#include "fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Image image;
-    std::string reason;
-    if (ReadGif(data, size, image, reason)) {
-        if (image.pixels.size() != size_t(image.width) * image.height || image.palette.empty()) std::abort();
-    } else if (reason.empty()) {
-        std::abort();
-    }
+    Image image = CheckImageReader(ReadGif, LooksLikeGif(data, size), data, size);
+    if (image.width != 0 && (!image.indexed || image.palette.empty())) std::abort();
     return 0;
 }

@@ -151,12 +151,12 @@ void ReadPictureGuarded(const std::function<void(const std::string&, DatPicture&
     });
 }
 
-void CheckImageReader(ImageReader read, bool looks, const uint8_t* data, size_t size) {
+Image CheckImageReader(ImageReader read, bool looks, const uint8_t* data, size_t size) {
     Image image;
     std::string reason;
     if (!read(data, size, image, reason)) {
         if (reason.empty()) std::abort();
-        return;
+        return Image{};
     }
     if (!looks || image.width == 0 || image.height == 0 || image.width > ImageLargestSide ||
         image.height > ImageLargestSide)
@@ -164,4 +164,5 @@ void CheckImageReader(ImageReader read, bool looks, const uint8_t* data, size_t 
     if (image.pixels.size() != size_t(image.width) * image.height * (image.indexed ? 1 : 3)) std::abort();
     if (image.palette.size() % 3 || image.palette.size() > 768 || (!image.indexed && !image.palette.empty()))
         std::abort();
+    return image;
 }

@@ -30,5 +30,6 @@ void ReadPictureGuarded(const std::function<void(const std::string&, DatPicture&
 // Reads the input with an interchange reader (formats/image.h) and aborts
 // when what it gives is not whole: a refusal without its reason, a picture
 // the bytes did not look like, a size past the largest, pixels or palette
-// not of the picture's size.
-void CheckImageReader(ImageReader read, bool looks, const uint8_t* data, size_t size);
+// not of the picture's size. Gives the picture taken, or an empty one
+// (width 0) when the reader refused the bytes.
+Image CheckImageReader(ImageReader read, bool looks, const uint8_t* data, size_t size);

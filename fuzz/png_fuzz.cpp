@@ -5,20 +5,15 @@
 #include <vector>
 
 #include "formats/png.h"
+#include "fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Image image;
-    std::string reason;
-    if (!ReadPng(data, size, image, reason)) {
-        if (reason.empty()) std::abort();
-        return 0;
-    }
-    size_t want = size_t(image.width) * image.height * (image.indexed ? 1 : 3);
-    if (image.pixels.size() != want) std::abort();
-    if (!image.indexed) return 0;
+    Image image = CheckImageReader(ReadPng, LooksLikePng(data, size), data, size);
+    if (image.width == 0 || !image.indexed) return 0;
     std::vector<uint8_t> file;
     if (!EncodePng(image, file)) std::abort();
     Image back;
+    std::string reason;
     if (!ReadPng(file.data(), file.size(), back, reason) || back.pixels != image.pixels) std::abort();
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "devices/console.h"
 #include "devices/files.h"
 #include "formats/fileio.h"
+#include "formats/image.h"
 
 namespace {
 
@@ -68,11 +69,11 @@ void WriteAll(int fd, const std::string& text) {
     }
 }
 
-// The progress line goes first where it is shown, so the error line
-// stands on a line of its own; the next progress line follows below it.
 // The batch of this process, for the notes its converter writes.
 const Batch* Running = nullptr;
 
+// The progress line goes first where it is shown, so the error line
+// stands on a line of its own; the next progress line follows below it.
 void ErrorLine(const Batch& batch, const std::string& input, const std::string& why) {
     std::string line = batch.progress ? "\r\033[K" : "";
     line += std::string(batch.converter->program) + ": " + QuotedName(input) + ": " + why + "\n";
@@ -299,7 +300,8 @@ std::string BatchOutputName(const std::string& input, const std::string& directo
 std::string BatchReadFailure(int result, const char* kind) {
     if (result == FileCutShort) return std::string("not a ") + kind + " picture (cut short)";
     if (result == FileTooLarge)
-        return std::string("a ") + kind + " picture too large (more than 16384 x 16384 pixels)";
+        return std::string("a ") + kind + " picture too large (more than " + std::to_string(ImageLargestSide) + " x " +
+               std::to_string(ImageLargestSide) + " pixels)";
     return std::strerror(result);
 }
 

@@ -172,14 +172,10 @@ const char* OutputExtension() {
 
 std::string PicconvIndexed(Image& image, const PicconvSettings& settings) {
     if (image.indexed) return "";
-    if (settings.quantize) {
-        size_t colours;
-        // A picture of few colours keeps them exactly, quantizing or not.
-        if (IndexExactly(image, colours)) return "";
-        return Quantize(image, settings.dither);
-    }
     size_t colours;
+    // A picture of few colours keeps them exactly, quantizing or not.
     if (IndexExactly(image, colours)) return "";
+    if (settings.quantize) return Quantize(image, settings.dither);
     return std::to_string(colours) + " colours, more than 256 (--quantize maps them to 256)";
 }
 
