@@ -101,12 +101,19 @@ EM_JS(void, WebPictureSaved, (const char* path), {
 
 static double Now() { return emscripten_get_now(); }
 
-// Gives the page its turn for about the given milliseconds: the program's
-// stack is put aside, the browser draws and runs the event callbacks below.
-static void Sleep(double milliseconds) {
+// Runs a wait that gives the page its turn (the program's stack put aside
+// until it ends): its time is the page's, not the program's.
+template <typename Wait>
+static void PageTurn(Wait wait) {
     host.busy += Now() - host.lastSleep;
-    emscripten_sleep(milliseconds > 0 ? unsigned(milliseconds + 0.5) : 0);
+    wait();
     host.lastSleep = Now();
+}
+
+// Gives the page its turn for about the given milliseconds: the browser
+// draws and runs the event callbacks below.
+static void Sleep(double milliseconds) {
+    PageTurn([milliseconds] { emscripten_sleep(milliseconds > 0 ? unsigned(milliseconds + 0.5) : 0); });
 }
 
 // --- the frame ---------------------------------------------------------------
@@ -421,9 +428,7 @@ uint64_t HostMilliseconds() { return uint64_t(Now()); }
 
 // The wait for the storage is the page's time, not the program's.
 void HostRefreshDirectory(const char* linuxPath) {
-    host.busy += Now() - host.lastSleep;
-    WebRefreshDirectory(linuxPath);
-    host.lastSleep = Now();
+    PageTurn([linuxPath] { WebRefreshDirectory(linuxPath); });
 }
 
 void HostPictureSaved(const char* linuxPath) { WebPictureSaved(linuxPath); }

@@ -35,11 +35,11 @@
   const laterLines = [];
 
   function writeText(text, error) {
+    const Escape = /\x1b\[([0-9;]*)([A-Za-z])/g;
     if (window.farbixFrames > 0) {
-      laterLines.push(text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, ""));
+      laterLines.push(text.replace(Escape, ""));
       if (laterLines.length > LastLinesShown) laterLines.shift();
     }
-    const Escape = /\x1b\[([0-9;]*)([A-Za-z])/g;
     let at = 0;
     const add = function (part) {
       if (!part) return;

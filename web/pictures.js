@@ -275,25 +275,19 @@
   // The pictures the store holds whose stamp differs from that of pho/'s
   // copy, read by the stamps alone and then fetched one by one.
   function changedPictures() {
-    return database().then(function (db) {
-      return new Promise(function (resolve, reject) {
-        const transaction = db.transaction(Pictures);
-        const pictures = transaction.objectStore(Pictures);
-        const changed = [];
-        const stamps = pictures.index("stamp").openKeyCursor();
-        stamps.onsuccess = function () {
-          const at = stamps.result;
-          if (!at) return;
-          if (store.have.get(at.primaryKey) !== at.key) {
-            const fetching = pictures.get(at.primaryKey);
-            fetching.onsuccess = function () { if (fetching.result) changed.push(fetching.result); };
-          }
-          at.continue();
-        };
-        transaction.oncomplete = function () { resolve(changed); };
-        transaction.onerror = transaction.onabort = function () { reject(transaction.error); };
-      });
-    });
+    const changed = [];
+    return transact(Pictures, "readonly", function (pictures) {
+      const stamps = pictures.index("stamp").openKeyCursor();
+      stamps.onsuccess = function () {
+        const at = stamps.result;
+        if (!at) return;
+        if (store.have.get(at.primaryKey) !== at.key) {
+          const fetching = pictures.get(at.primaryKey);
+          fetching.onsuccess = function () { if (fetching.result) changed.push(fetching.result); };
+        }
+        at.continue();
+      };
+    }).then(function () { return changed; });
   }
 
   // Brings into pho/ every picture the store holds that changed since this

@@ -164,13 +164,16 @@ def write_compressed(site):
     names = [n for n in SiteFiles + [Worker] if os.path.isfile(os.path.join(site, n)) and n.endswith(Compressed)]
     for name in names:
         path = os.path.join(site, name)
-        with open(path, "rb") as file:
-            data = file.read()
-        # A copy is only redone when the file changed since it was made.
+        data = None
+        # A copy is only redone when the file changed since it was made, and
+        # the file only read for one.
         for suffix, compress in ((".gz", lambda d: gzip.compress(d, 9, mtime=0)), (".br", brotli_compress)):
             copy = path + suffix
             if os.path.exists(copy) and os.path.getmtime(copy) >= os.path.getmtime(path):
                 continue
+            if data is None:
+                with open(path, "rb") as file:
+                    data = file.read()
             packed = compress(data)
             if packed is None:
                 if os.path.exists(copy):

@@ -64,13 +64,14 @@ export function serve(root) {
   });
 }
 
-// The site and a browser for the tests of one file: started before them
-// (unless skipped), closed after them; { server, browser } once started.
-export function site(skip) {
+// The site (served by serveWith: serve or serveSite) and a browser for the
+// tests of one file: started before them (unless skipped), closed after
+// them; { server, browser } once started.
+export function site(skip, serveWith = serve) {
   const started = { server: null, browser: null };
   before(async () => {
     if (skip) return;
-    started.server = await serve(WebBuild);
+    started.server = await serveWith(WebBuild);
     started.browser = await launch();
   });
   after(async () => {

@@ -9,24 +9,13 @@ import { appendFileSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { request } from "node:http";
 import { createServer, connect } from "node:net";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
 import * as farbix from "./farbix.mjs";
 
 const skip = farbix.missing() || false;
 const TestTime = 240000;  // ms: a test that hangs fails rather than holding the run
-let site, browser;
-
-before(async () => {
-  if (skip) return;
-  site = await farbix.serveSite(farbix.WebBuild);
-  browser = await farbix.launch();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (site) await site.close();
-});
+const site = farbix.site(skip, farbix.serveSite);
 
 const colour = farbix.defaultColour;
 const splashShown = [[250, 20, colour(31)]];
@@ -67,8 +56,8 @@ async function deviceKeyboardTypes(page, text) {
 
 test("a phone by touch alone: the start picture, the toolbar, a stroke, a save named through Keyboard",
      { skip, timeout: TestTime }, async () => {
-  const context = await browser.newContext(Phone);
-  const page = await farbix.openPage(context, site.url);
+  const context = await site.browser.newContext(Phone);
+  const page = await farbix.openPage(context, site.server.url);
   assert.ok(await farbix.waitForStartPicture(page), "the start picture shows");
   assert.ok(await page.locator("#keys").isVisible(), "a touch screen shows the touch keys");
   for (const name of TouchKeys) assert.ok(await touchKey(page, name).isVisible(), `the touch key ${name}`);
@@ -126,8 +115,8 @@ async function hold(page, name, milliseconds) {
 }
 
 test("a held arrow repeats; the on-screen keyboard's Enter and Backspace reach paint", { skip, timeout: TestTime }, async () => {
-  const context = await browser.newContext(Phone);
-  const page = await farbix.openPage(context, site.url);
+  const context = await site.browser.newContext(Phone);
+  const page = await farbix.openPage(context, site.server.url);
   assert.ok(await farbix.waitForStartPicture(page));
   assert.ok(!(await page.locator("#loading").isVisible()), "the loading line goes once the program shows");
   await tap(page, "Enter");
@@ -222,8 +211,8 @@ const Layouts = [
 test("the page's boxes: every button in sight, nothing over the canvas or another button, the canvas as large as fits at 4:3, Help and Notes in sight",
      { skip, timeout: TestTime }, async () => {
   for (const layout of Layouts) {
-    const context = await browser.newContext(layout.options);
-    const page = await farbix.openPage(context, site.url);
+    const context = await site.browser.newContext(layout.options);
+    const page = await farbix.openPage(context, site.server.url);
     assert.ok(await farbix.waitForStartPicture(page), `${layout.name}: the start picture`);
     if (layout.showKeys) await page.click("#keys-button");
     assert.equal(await page.locator("#keys").isVisible(), layout.strip, `${layout.name}: the touch keys shown or not`);
@@ -264,8 +253,8 @@ test("the page's boxes: every button in sight, nothing over the canvas or anothe
 
 test("the keys come back to paint after Help, the picker, the page's buttons and a drop; Tab reaches every button",
      { skip, timeout: TestTime }, async () => {
-  const context = await browser.newContext(Laptop);
-  const page = await farbix.openPage(context, site.url);
+  const context = await site.browser.newContext(Laptop);
+  const page = await farbix.openPage(context, site.server.url);
   assert.ok(await farbix.waitForStartPicture(page), "the start picture shows");
   assert.ok(!(await page.locator("#keys").isVisible()), "no touch keys on a laptop");
 
@@ -337,8 +326,8 @@ test("the keys come back to paint after Help, the picker, the page's buttons and
 });
 
 test("a note shows below the screen, fades after a few seconds, and stays in Notes", { skip, timeout: TestTime }, async () => {
-  const context = await browser.newContext(Laptop);
-  const page = await farbix.openPage(context, site.url);
+  const context = await site.browser.newContext(Laptop);
+  const page = await farbix.openPage(context, site.server.url);
   assert.ok(await farbix.waitForStartPicture(page));
   await page.evaluate(() => Module.farbix.note("First note."));
   await page.evaluate(() => Module.farbix.note("Second note."));
@@ -358,8 +347,8 @@ test("a note shows below the screen, fades after a few seconds, and stays in Not
 test("paint's end: the lines it wrote once its screen was up show over the screen, its start-up lines do not",
      { skip, timeout: TestTime }, async () => {
   for (const late of [[], ["paint: a line written late"]]) {
-    const context = await browser.newContext(Laptop);
-    const page = await farbix.openPage(context, site.url);
+    const context = await site.browser.newContext(Laptop);
+    const page = await farbix.openPage(context, site.server.url);
     assert.ok(await farbix.waitForStartPicture(page));
     await farbix.keys(page, "x");
     for (const line of late) await page.evaluate((line) => Module.print(line), line);
@@ -474,8 +463,8 @@ function countingRelay(target) {
 }
 
 test("a first visit of paint costs at most 120 KB on the wire", { skip, timeout: TestTime }, async (t) => {
-  const relay = await countingRelay(site.url);
-  const context = await browser.newContext(Laptop);
+  const relay = await countingRelay(site.server.url);
+  const context = await site.browser.newContext(Laptop);
   try {
     const page = await farbix.openPage(context, relay.url);
     assert.ok(await farbix.waitForStartPicture(page));
@@ -515,22 +504,22 @@ test("the server gives a file's compressed copy to a browser that takes it, and 
     { path: "icon-192.png", accept: "br", encoding: undefined, body: file("icon-192.png"), type: "image/png" },
   ];
   for (const c of cases) {
-    const answer = await ask(site.url + c.path, c.accept ? { "accept-encoding": c.accept } : {});
+    const answer = await ask(site.server.url + c.path, c.accept ? { "accept-encoding": c.accept } : {});
     const what = `${c.path || "/"} with Accept-Encoding "${c.accept}"`;
     assert.equal(answer.status, 200, what);
     assert.equal(answer.headers["content-encoding"], c.encoding, what);
     assert.equal(answer.headers["content-type"], c.type, what);
     assert.ok(answer.body.equals(c.body), `${what}: the file's bytes`);
     assert.match(answer.headers.vary || "", /Accept-Encoding/);
-    const again = await ask(site.url + c.path, { "accept-encoding": c.accept, "if-none-match": answer.headers.etag });
+    const again = await ask(site.server.url + c.path, { "accept-encoding": c.accept, "if-none-match": answer.headers.etag });
     assert.equal(again.status, 304, `${what}: asked again with its tag`);
     assert.equal(again.body.length, 0);
   }
-  const head = await ask(site.url + "paint.js", { "accept-encoding": "gzip" }, "HEAD");
+  const head = await ask(site.server.url + "paint.js", { "accept-encoding": "gzip" }, "HEAD");
   assert.equal(head.status, 200);
   assert.equal(Number(head.headers["content-length"]), file("paint.js.gz").length);
   for (const path of ["missing.js", "..%2f..%2fetc%2fpasswd", "%2e%2e/%2e%2e/etc/passwd"])
-    assert.equal((await ask(site.url + path)).status, 404, path);
+    assert.equal((await ask(site.server.url + path)).status, 404, path);
 });
 
 // The texts paint shows on its screens and its text screen, from its
