@@ -458,7 +458,7 @@ int HostWaitForKey(int (*readInput)(int waitMilliseconds)) {
 [[noreturn]] void ExitOnSignal(int signalNumber) { ExitProgram(128 + signalNumber); }
 
 [[noreturn]] void ExitProgram(int code) {
-    if (!RunExitWork() && code == 0) code = 1;
+    code = ExitCodeAfterWork(code);
     ConsoleRestore();
     emscripten_html5_remove_all_event_listeners();
     WebEnded(code);
